@@ -1,0 +1,118 @@
+#include "app/app_config.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+
+namespace {
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+std::pair<QList<QSslCertificate>, QString> loadCaCertificates(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("Cannot read the CA certificate file %1: %2")
+                        .arg(path, file.errorString())};
+    const QList<QSslCertificate> certificates = QSslCertificate::fromDevice(&file, QSsl::Pem);
+    if (certificates.isEmpty())
+        return {{}, QStringLiteral("The file %1 holds no PEM certificate.").arg(path)};
+    return {certificates, {}};
+}
+
+} // namespace
+
+std::pair<QUrl, QString> checkServerUrl(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    auto refuse = [&](const QString &why) {
+        return std::pair<QUrl, QString> {
+            QUrl(), QStringLiteral("Invalid server URL \"%1\": %2").arg(text, why)};
+    };
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return refuse(QStringLiteral("it must start with https:// (or http:// for this machine)."));
+    if (url.host().isEmpty())
+        return refuse(QStringLiteral("it names no host."));
+    if (!url.userInfo().isEmpty())
+        return refuse(QStringLiteral("it must not carry a user name or password."));
+    if ((!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery()
+        || url.hasFragment())
+        return refuse(QStringLiteral("give only the scheme, host and port, without a path."));
+    if (scheme == QLatin1String("http") && !isLoopbackHost(url.host()))
+        return refuse(QStringLiteral("plain http is allowed only to this machine; use https."));
+    QUrl normalised;
+    normalised.setScheme(scheme);
+    normalised.setHost(url.host());
+    normalised.setPort(url.port());
+    return {normalised, {}};
+}
+
+AppConfigResult loadAppConfig(const QStringList &arguments, const QProcessEnvironment &environment,
+                              const QSettings &settings)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("VELMORA: goods issues for SAP and bills of materials."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("Base URL of the server, for example https://erp.example.com."),
+        QStringLiteral("URL"));
+    const QCommandLineOption caOption(
+        QStringLiteral("ca-cert"),
+        QStringLiteral("A PEM certificate authority to trust besides the system's."),
+        QStringLiteral("FILE"));
+    parser.addOption(serverOption);
+    parser.addOption(caOption);
+
+    if (!parser.parse(arguments))
+        return {std::nullopt, parser.errorText()};
+
+    AppConfig config;
+    config.showHelp = parser.isSet(helpOption);
+    config.showVersion = parser.isSet(versionOption);
+    config.helpText = parser.helpText();
+    if (config.showHelp || config.showVersion)
+        return {config, {}};
+
+    QString serverText = AppConfig::defaultServerUrl;
+    if (parser.isSet(serverOption))
+        serverText = parser.value(serverOption);
+    else if (environment.contains(QStringLiteral("VELMORA_SERVER_URL")))
+        serverText = environment.value(QStringLiteral("VELMORA_SERVER_URL"));
+    else if (settings.contains(QStringLiteral("server/url")))
+        serverText = settings.value(QStringLiteral("server/url")).toString();
+    auto [url, urlError] = checkServerUrl(serverText);
+    if (!urlError.isEmpty())
+        return {std::nullopt, urlError};
+    config.http.baseUrl = url;
+
+    QString caPath = parser.value(caOption);
+    if (caPath.isEmpty())
+        caPath = environment.value(QStringLiteral("VELMORA_CA_CERT"));
+    if (!caPath.isEmpty()) {
+        auto [certificates, caError] = loadCaCertificates(caPath);
+        if (!caError.isEmpty())
+            return {std::nullopt, caError};
+        config.http.extraCaCertificates = certificates;
+    }
+
+    bool ok = false;
+    const int timeoutSeconds
+        = settings.value(QStringLiteral("network/timeout_seconds"), 60).toInt(&ok);
+    if (!ok || timeoutSeconds <= 0)
+        return {std::nullopt,
+                QStringLiteral("network/timeout_seconds in the config file must be a whole "
+                               "number of seconds above 0.")};
+    config.http.transferTimeout = std::chrono::seconds(timeoutSeconds);
+    return {config, {}};
+}

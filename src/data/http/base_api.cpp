@@ -1,0 +1,65 @@
+#include "data/http/base_api.h"
+#include "data/http/custom_throw_error.h"
+#include "data/http/http_client_settings.h"
+
+namespace {
+
+QCoro::Task<HttpResponse> sendMappingErrors(HttpClient &client, const HttpRequest &request)
+{
+    try {
+        auto sending = client.send(request);
+        co_return co_await std::move(sending);
+    } catch (const HttpClientError &error) {
+        CustomThrowError::throwError(error);
+    }
+}
+
+} // namespace
+
+BaseAPI &BaseAPI::instance()
+{
+    static BaseAPI *api = new BaseAPI(HttpClientSettings::sharedClient());
+    return *api;
+}
+
+QCoro::Task<HttpResponse> BaseAPI::call(HttpRequest request, const QString &token)
+{
+    request.headers = {{"Authorization", "Bearer " + token.toUtf8()},
+                       {"Accept", "application/json"}};
+    return sendMappingErrors(client_, request);
+}
+
+QCoro::Task<HttpResponse> BaseAPI::getAll(const QString &token, const QueryParams &query,
+                                          const QString &path)
+{
+    return call(HttpRequest {"GET", path, query, std::nullopt, {}}, token);
+}
+
+QCoro::Task<HttpResponse> BaseAPI::create(const QString &token, const OrderedJson &body,
+                                          const QString &path)
+{
+    return call(HttpRequest {"POST", path, {}, QByteArray::fromStdString(body.dump()), {}}, token);
+}
+
+QCoro::Task<HttpResponse> BaseAPI::update(const QString &token, const OrderedJson &body,
+                                          const QString &path)
+{
+    return call(HttpRequest {"PUT", path, {}, QByteArray::fromStdString(body.dump()), {}}, token);
+}
+
+LoginAPI &LoginAPI::instance()
+{
+    static LoginAPI *api = new LoginAPI(HttpClientSettings::sharedClient());
+    return *api;
+}
+
+QCoro::Task<HttpResponse> LoginAPI::login(const Credentials &credentials)
+{
+    HttpRequest request {"GET",
+                         QStringLiteral("/api/auth/login"),
+                         {{QStringLiteral("username"), credentials.username},
+                          {QStringLiteral("password"), credentials.password}},
+                         std::nullopt,
+                         {}};
+    return sendMappingErrors(client_, request);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/http/http_client.h"
+#include "data/json/json_write.h"
+
+#include <QCoroTask>
+
+// Authorised calls: every request carries the bearer token and asks for JSON.
+class BaseAPI
+{
+public:
+    explicit BaseAPI(HttpClient &client)
+        : client_(client)
+    {
+    }
+
+    // The process-wide instance on the shared client.
+    static BaseAPI &instance();
+
+    QCoro::Task<HttpResponse> getAll(const QString &token, const QueryParams &query,
+                                     const QString &path);
+    QCoro::Task<HttpResponse> create(const QString &token, const OrderedJson &body,
+                                     const QString &path);
+    QCoro::Task<HttpResponse> update(const QString &token, const OrderedJson &body,
+                                     const QString &path);
+
+private:
+    QCoro::Task<HttpResponse> call(HttpRequest request, const QString &token);
+
+    HttpClient &client_;
+};
+
+struct Credentials
+{
+    QString username;
+    QString password;
+};
+
+// The sign-in call: no token, no accept header.
+class LoginAPI
+{
+public:
+    explicit LoginAPI(HttpClient &client)
+        : client_(client)
+    {
+    }
+
+    static LoginAPI &instance();
+
+    QCoro::Task<HttpResponse> login(const Credentials &credentials);
+
+private:
+    HttpClient &client_;
+};

@@ -1,0 +1,39 @@
+#include "data/http/custom_throw_error.h"
+#include "data/http/api_exception.h"
+
+namespace {
+
+QString statusLine(const HttpResponse &response)
+{
+    return QStringLiteral("Error Code %1: %2").arg(response.statusCode).arg(response.reasonPhrase);
+}
+
+} // namespace
+
+QString CustomThrowError::messageFor(const HttpClientError &error)
+{
+    switch (error.kind) {
+    case HttpClientError::Kind::ConnectionTimeout:
+        return QStringLiteral("Connection timed out");
+    case HttpClientError::Kind::Transport:
+        return error.cause;
+    case HttpClientError::Kind::BadStatus:
+        break;
+    }
+    const HttpResponse &response = *error.response;
+    if (!response.isJson())
+        return statusLine(response);
+    // A JSON error without a text "message" still needs words for people.
+    simdjson::dom::element message;
+    if (response.json->root().at_key("message").get(message) == simdjson::SUCCESS
+        && message.is_string()) {
+        const std::string_view text = message.get_string().value_unsafe();
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    return statusLine(response);
+}
+
+void CustomThrowError::throwError(const HttpClientError &error)
+{
+    throw ApiException(messageFor(error));
+}

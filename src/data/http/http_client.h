@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/http/http_client_settings.h"
+#include "data/http/http_request.h"
+#include "data/http/http_response.h"
+#include "data/http/logging.h"
+
+#include <QCoroTask>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// Sends requests to the configured server and waits for their answers.
+// A status outside 200-299, a transport failure or a silent server ends the
+// call with HttpClientError. It follows redirects itself so that the
+// Authorization header never reaches another origin and https never
+// falls back to http.
+class HttpClient
+{
+public:
+    explicit HttpClient(HttpClientSettings settings);
+    ~HttpClient();
+
+    // Coroutines here take their arguments by reference and copy them before
+    // the first suspension: GCC 12 may destroy by-value coroutine arguments
+    // twice when they are temporaries inside a co_await expression.
+    QCoro::Task<HttpResponse> send(const HttpRequest &request);
+
+    const HttpClientSettings &settings() const { return settings_; }
+
+private:
+    QUrl urlFor(const HttpRequest &request) const;
+    QNetworkRequest networkRequest(const HttpRequest &request, const QUrl &url) const;
+    QNetworkReply *start(const HttpRequest &request, const QNetworkRequest &networkRequest);
+    bool isConfiguredOrigin(const QUrl &url) const;
+
+    HttpClientSettings settings_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::vector<std::unique_ptr<HttpInterceptor>> interceptors_;
+};

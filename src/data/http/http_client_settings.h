@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+#include <QUrl>
+#include <chrono>
+
+class HttpClient;
+
+// How the one HTTP client of the process talks to the server.
+struct HttpClientSettings
+{
+    QUrl baseUrl;                                      // scheme, host and port only
+    std::chrono::milliseconds transferTimeout {60000}; // no progress for this long ends a call
+    QList<QSslCertificate> extraCaCertificates;        // trusted besides the system's
+    int maxRedirects = 5;
+
+    static HttpClientSettings forServer(const QUrl &baseUrl)
+    {
+        HttpClientSettings settings;
+        settings.baseUrl = baseUrl;
+        return settings;
+    }
+
+    // The settings the shared client is made with; set once at start-up.
+    static void setProcessDefaults(HttpClientSettings settings);
+    static const HttpClientSettings &processDefaults();
+    // The process-wide client, made on first use from the process defaults.
+    static HttpClient &sharedClient();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <memory>
+#include <simdjson.h>
+
+// A parsed JSON text. Elements handed out stay valid as long as the document
+// lives, so documents are shared rather than copied.
+class JsonDocument
+{
+public:
+    // Null when the bytes are not one well-formed JSON value.
+    static std::shared_ptr<const JsonDocument> parse(QByteArrayView bytes);
+
+    simdjson::dom::element root() const { return root_; }
+
+    JsonDocument(const JsonDocument &) = delete;
+    JsonDocument &operator=(const JsonDocument &) = delete;
+
+private:
+    JsonDocument() = default;
+
+    simdjson::dom::parser parser_;
+    simdjson::dom::element root_;
+};

@@ -1,0 +1,92 @@
+#include "data/repositories/auth_repo.h"
+#include "data/json/json_object_reader.h"
+#include "data/repositories/local_storage_repo.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+#include <QPointer>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A coarse timer may fire a little early; sign-out promises the full wait.
+QCoro::Task<> sleepAtLeast(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.setInterval(duration);
+    auto fired = qCoro(&timer, &QTimer::timeout);
+    timer.start();
+    co_await std::move(fired);
+}
+
+} // namespace
+
+AuthRepo::AuthRepo(LocalStorageRepo &store, LoginAPI &loginApi, QObject *parent)
+    : QObject(parent)
+    , store_(store)
+    , loginApi_(loginApi)
+{
+}
+
+AuthRepo &AuthRepo::instance()
+{
+    static AuthRepo *repo = new AuthRepo(LocalStorageRepo::instance(), LoginAPI::instance());
+    return *repo;
+}
+
+QCoro::Task<> AuthRepo::loginWithCredentials(const Credentials &credentials)
+{
+    QPointer<AuthRepo> self(this);
+    auto signingIn = loginApi_.login(credentials); // copies the credentials at once
+    const HttpResponse response = co_await std::move(signingIn);
+    if (!self)
+        co_return;
+    response.jsonObject();
+    const JsonObjectReader answer(response.json->root(), "sign-in answer");
+    AuthUserModel user = AuthUserModel::fromJson(answer.requiredObject("data"));
+    const QString token = answer.requiredString("token");
+
+    store_.write(LocalStorageRepo::userDataKey, QString::fromStdString(user.toJson().dump()));
+    store_.write(LocalStorageRepo::accessTokenKey, token);
+    user_ = std::move(user);
+    loggedIn_ = true;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AuthRepo::logout()
+{
+    QPointer<AuthRepo> self(this);
+    co_await sleepAtLeast(500ms);
+    if (!self)
+        co_return;
+    store_.remove(LocalStorageRepo::userDataKey);
+    store_.remove(LocalStorageRepo::accessTokenKey);
+    user_.reset();
+    loggedIn_ = false;
+    Q_EMIT changed();
+}
+
+void AuthRepo::checkIfLoggedIn()
+{
+    const QString stored = store_.read(LocalStorageRepo::userDataKey).value_or(QString());
+    user_.reset();
+    loggedIn_ = false;
+    if (!stored.isEmpty()) {
+        const QByteArray bytes = stored.toUtf8();
+        const auto document = JsonDocument::parse(bytes);
+        try {
+            if (!document)
+                throw JsonReadError(QStringLiteral("The stored user record is not JSON."));
+            user_ = AuthUserModel::fromJson(document->root());
+            loggedIn_ = true;
+        } catch (const JsonReadError &) {
+            // A damaged record cannot be trusted: sign out and forget it.
+            store_.remove(LocalStorageRepo::userDataKey);
+        }
+    }
+    Q_EMIT changed();
+}

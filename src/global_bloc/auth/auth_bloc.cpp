@@ -1,0 +1,56 @@
+#include "global_bloc/auth/auth_bloc.h"
+#include "data/http/api_exception.h"
+#include "data/json/json_read_error.h"
+#include "data/repositories/auth_repo.h"
+
+#include <QPointer>
+
+AuthBloc::AuthBloc(AuthRepo &repo, QObject *parent)
+    : Bloc(AuthState {}, parent)
+    , repo_(repo)
+{
+}
+
+void AuthBloc::add(const AuthEvent &event)
+{
+    std::visit(
+        [this](const auto &e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, LoginSubmitted>)
+                onLoginSubmitted(e);
+            else
+                onLogoutSubmitted();
+        },
+        event);
+}
+
+QCoro::Task<> AuthBloc::onLoginSubmitted(LoginSubmitted event)
+{
+    QPointer<AuthBloc> self(this);
+    emitState(state().withStatus(AuthStateStatus::loading));
+    std::optional<QString> failure;
+    try {
+        const Credentials credentials {event.username, event.password};
+        auto signingIn = repo_.loginWithCredentials(credentials);
+        co_await std::move(signingIn);
+    } catch (const ApiException &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = describeFailure(error);
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        emitState(AuthState {AuthStateStatus::error, *failure});
+    else
+        emitState(state().withStatus(AuthStateStatus::loggedIn));
+}
+
+QCoro::Task<> AuthBloc::onLogoutSubmitted()
+{
+    QPointer<AuthBloc> self(this);
+    emitState(state().withStatus(AuthStateStatus::loading));
+    co_await repo_.logout();
+    if (self)
+        emitState(state().withStatus(AuthStateStatus::loggedOut));
+}

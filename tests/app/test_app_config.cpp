@@ -1,0 +1,94 @@
+#include "app/app_config.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestAppConfig : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    AppConfigResult load(const QStringList &args, const QStringList &env = {},
+                         const QString &configUrl = {})
+    {
+        QProcessEnvironment environment;
+        for (const QString &pair : env)
+            environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        QSettings settings(dir.filePath(QStringLiteral("velmora.conf")), QSettings::IniFormat);
+        settings.clear();
+        if (!configUrl.isEmpty())
+            settings.setValue(QStringLiteral("server/url"), configUrl);
+        return loadAppConfig(QStringList {QStringLiteral("velmora")} + args, environment, settings);
+    }
+
+private Q_SLOTS:
+    void serverUrlPrecedence()
+    {
+        const QString cli = QStringLiteral("https://cli.example.com");
+        const QString env = QStringLiteral("VELMORA_SERVER_URL=https://env.example.com:8443");
+        const QString file = QStringLiteral("https://file.example.com");
+        QCOMPARE(load({"--server", cli}, {env}, file).config->http.baseUrl, QUrl(cli));
+        QCOMPARE(load({}, {env}, file).config->http.baseUrl,
+                 QUrl("https://env.example.com:8443"));
+        QCOMPARE(load({}, {}, file).config->http.baseUrl, QUrl(file));
+        QCOMPARE(load({}).config->http.baseUrl, QUrl("http://127.0.0.1:8765"));
+        QCOMPARE(load({}).config->http.transferTimeout, std::chrono::milliseconds(60000));
+    }
+
+    void serverUrlChecks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https host") << "https://erp.example.com" << true;
+        QTest::newRow("https trailing slash") << "https://erp.example.com/" << true;
+        QTest::newRow("http loopback") << "http://127.0.0.1:8765" << true;
+        QTest::newRow("http localhost") << "http://localhost:9000" << true;
+        QTest::newRow("http ipv6 loopback") << "http://[::1]:9000" << true;
+        QTest::newRow("http remote") << "http://erp.example.com" << false;
+        QTest::newRow("http private address") << "http://192.168.1.10" << false;
+        QTest::newRow("path") << "https://erp.example.com/api" << false;
+        QTest::newRow("query") << "https://erp.example.com?x=1" << false;
+        QTest::newRow("user info") << "https://me:pw@erp.example.com" << false;
+        QTest::newRow("ftp") << "ftp://erp.example.com" << false;
+        QTest::newRow("no scheme") << "erp.example.com" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void serverUrlChecks()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        const AppConfigResult result = load({"--server", url});
+        QCOMPARE(bool(result.config), accepted);
+        if (!accepted) {
+            QVERIFY(result.error.startsWith(QLatin1String("Invalid server URL")));
+            QVERIFY(!result.error.contains(u'\n'));
+        }
+    }
+
+    void caCertificateFile()
+    {
+        const AppConfigResult missing = load({"--ca-cert", dir.filePath("none.pem")});
+        QVERIFY(!missing.config);
+        QVERIFY(missing.error.contains(QLatin1String("none.pem")));
+
+        QFile notPem(dir.filePath("bad.pem"));
+        QVERIFY(notPem.open(QIODevice::WriteOnly));
+        notPem.write("not a certificate");
+        notPem.close();
+        QVERIFY(!load({}, {"VELMORA_CA_CERT=" + notPem.fileName()}).config);
+    }
+
+    void helpAndVersionAndUnknownOptions()
+    {
+        QVERIFY(load({"--help"}).config->showHelp);
+        QVERIFY(load({"--version"}).config->showVersion);
+        const AppConfigResult unknown = load({"--bogus"});
+        QVERIFY(!unknown.config);
+        QVERIFY(unknown.error.contains(QLatin1String("bogus")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppConfig)
+#include "test_app_config.moc"

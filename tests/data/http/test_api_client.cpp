@@ -1,0 +1,222 @@
+#include "await.h"
+#include "data/http/api_exception.h"
+#include "data/http/base_api.h"
+#include "test_http_server.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(CannedReply)
+
+class TestApiClient : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<HttpClient> client;
+
+    QString failureMessage(QCoro::Task<HttpResponse> task)
+    {
+        try {
+            awaitTask(std::move(task));
+        } catch (const ApiException &error) {
+            return error.message();
+        }
+        return QStringLiteral("<no failure>");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = std::make_unique<TestHttpServer>();
+        HttpClientSettings settings;
+        settings.baseUrl = server->url();
+        settings.transferTimeout = 400ms;
+        client = std::make_unique<HttpClient>(settings);
+    }
+
+    void errorAnswersBecomeMessages_data()
+    {
+        QTest::addColumn<CannedReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("404 plain") << CannedReply::text("nothing here", 404, "Not Found")
+                                   << "Error Code 404: Not Found";
+        QTest::newRow("404 empty") << CannedReply::empty(404, "Not Found")
+                                   << "Error Code 404: Not Found";
+        QTest::newRow("500 reason as sent")
+            << CannedReply::text("", 500, "Internal Server Error")
+            << "Error Code 500: Internal Server Error";
+        QTest::newRow("418 custom reason") << CannedReply::text("x", 418, "Oven Too Hot")
+                                           << "Error Code 418: Oven Too Hot";
+        QTest::newRow("401 json message")
+            << CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized")
+            << "Token expired";
+        QTest::newRow("503 json message")
+            << CannedReply::json(R"({"message": "Down for baking"})", 503, "Service Unavailable")
+            << "Down for baking";
+        QTest::newRow("json without message")
+            << CannedReply::json(R"({"error": "bad"})", 422, "Unprocessable Entity")
+            << "Error Code 422: Unprocessable Entity";
+        QTest::newRow("json message not text")
+            << CannedReply::json(R"({"message": 12})", 400, "Bad Request")
+            << "Error Code 400: Bad Request";
+        QTest::newRow("json content type, broken body")
+            << CannedReply::json("{\"message\": \"cut", 500, "Internal Server Error")
+            << "Error Code 500: Internal Server Error";
+    }
+
+    void errorAnswersBecomeMessages()
+    {
+        QFETCH(CannedReply, reply);
+        QFETCH(QString, message);
+        server->enqueue(reply);
+        BaseAPI api(*client);
+        QCOMPARE(failureMessage(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x"))),
+                 message);
+    }
+
+    void successStatusNeverRaises_data()
+    {
+        QTest::addColumn<CannedReply>("reply");
+        QTest::addColumn<bool>("decodedAsJson");
+        QTest::newRow("200 text") << CannedReply::text("hello", 200, "OK") << false;
+        QTest::newRow("204 empty") << CannedReply::empty(204, "No Content")
+                                   << false;
+        QTest::newRow("201 json") << CannedReply::json(R"({"message": "made"})", 201, "Created")
+                                  << true;
+        QTest::newRow("200 broken json") << CannedReply::json("{\"data\": [", 200) << false;
+        QTest::newRow("200 json array") << CannedReply::json("[1, 2]", 200) << true;
+    }
+
+    void successStatusNeverRaises()
+    {
+        QFETCH(CannedReply, reply);
+        QFETCH(bool, decodedAsJson);
+        server->enqueue(reply);
+        BaseAPI api(*client);
+        const HttpResponse response
+            = awaitTask(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x")));
+        QCOMPARE(response.statusCode, reply.status);
+        QCOMPARE(response.isJson(), decodedAsJson);
+        QCOMPARE(response.rawBody, reply.body);
+    }
+
+    void transportFailures()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = closed.serverPort();
+        closed.close();
+        HttpClientSettings refusedSettings;
+        refusedSettings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+        HttpClient refusedClient(refusedSettings);
+        const QString refused
+            = failureMessage(BaseAPI(refusedClient).getAll("t", {}, QStringLiteral("/api/x")));
+        QVERIFY2(refused.contains(QLatin1String("refused"), Qt::CaseInsensitive),
+                 qPrintable(refused));
+
+        BaseAPI api(*client);
+        server->enqueue(CannedReply::silent());
+        QCOMPARE(failureMessage(api.getAll("t", {}, QStringLiteral("/api/x"))),
+                 QStringLiteral("Connection timed out"));
+
+        server->enqueue(CannedReply::resetMidBody());
+        const QString reset = failureMessage(api.getAll("t", {}, QStringLiteral("/api/x")));
+        QVERIFY2(!reset.isEmpty() && reset != QLatin1String("Connection timed out"),
+                 qPrintable(reset));
+
+        // The next good answer works after all of that.
+        server->enqueue(CannedReply::json(R"({"data": []})"));
+        QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/x"))).statusCode, 200);
+    }
+
+    void authorisedCallsCarryTokenAndAccept_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("stored token") << "abc.def";
+        QTest::newRow("no token") << "null";
+    }
+
+    void authorisedCallsCarryTokenAndAccept()
+    {
+        QFETCH(QString, token);
+        BaseAPI api(*client);
+        server->setHandler([](const RecordedRequest &) { return CannedReply::json("{}"); });
+        awaitTask(api.getAll(token, {}, QStringLiteral("/api/item/getall")));
+        awaitTask(api.create(token, OrderedJson {{"b", 1}, {"a", 2}}, QStringLiteral("/api/bom/new")));
+        awaitTask(api.update(token, OrderedJson {{"ids", {3, 1}}, {"sap_number", 7}},
+                             QStringLiteral("/api/bom/update/12")));
+        const auto &requests = server->requests();
+        QCOMPARE(requests.size(), 3);
+        QStringList lines;
+        for (const RecordedRequest &r : requests) {
+            QCOMPARE(r.header("authorization"), "Bearer " + token.toUtf8());
+            QCOMPARE(r.header("accept"), QByteArray("application/json"));
+            lines << QString::fromUtf8(r.method + ' ' + r.path.toUtf8() + ' ' + r.body + ' '
+                                       + r.header("content-type"));
+        }
+        QCOMPARE(lines, QStringList({
+                            "GET /api/item/getall  ",
+                            "POST /api/bom/new {\"b\":1,\"a\":2} application/json; charset=utf-8",
+                            "PUT /api/bom/update/12 {\"ids\":[3,1],\"sap_number\":7} "
+                            "application/json; charset=utf-8",
+                        }));
+    }
+
+    void loginCarriesNoTokenAndEncodesCredentials()
+    {
+        server->enqueue(CannedReply::json("{}"));
+        LoginAPI api(*client);
+        awaitTask(api.login({QStringLiteral("baker+1"), QStringLiteral("p&ss=wörd")}));
+        const RecordedRequest &request = server->requests().first();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, QStringLiteral("/api/auth/login"));
+        QVERIFY(!request.hasHeader("authorization"));
+        QVERIFY(request.header("accept") != "application/json");
+        QCOMPARE(request.rawQuery, QByteArray("username=baker%2B1&password=p%26ss%3Dw%C3%B6rd"));
+    }
+
+    void queryKeepsOrderAndEncodesEveryValue()
+    {
+        server->enqueue(CannedReply::json("{}"));
+        BaseAPI api(*client);
+        const QueryParams query {{"q", "a+b&c=d"}, {"name", "é"}, {"empty", ""}, {"page", "2"}};
+        awaitTask(api.getAll("t", query, QStringLiteral("/api/branch/get_all")));
+        const RecordedRequest &request = server->requests().first();
+        QCOMPARE(request.rawQuery, QByteArray("q=a%2Bb%26c%3Dd&name=%C3%A9&empty=&page=2"));
+        QCOMPARE(request.query, query);
+    }
+
+    void redirects()
+    {
+        BaseAPI api(*client);
+        // Same origin: followed with the token.
+        server->enqueue(CannedReply::redirect(server->url().resolved(QUrl("/api/moved"))));
+        server->enqueue(CannedReply::json(R"({"ok": true})"));
+        QCOMPARE(awaitTask(api.getAll("secret", {}, QStringLiteral("/api/x"))).statusCode, 200);
+        QCOMPARE(server->requests().at(1).path, QStringLiteral("/api/moved"));
+        QCOMPARE(server->requests().at(1).header("authorization"), QByteArray("Bearer secret"));
+
+        // Another origin: followed, but the token stays behind.
+        TestHttpServer elsewhere;
+        elsewhere.enqueue(CannedReply::json(R"({"ok": true})"));
+        server->enqueue(CannedReply::redirect(elsewhere.url().resolved(QUrl("/api/y"))));
+        QCOMPARE(awaitTask(api.getAll("secret", {}, QStringLiteral("/api/x"))).statusCode, 200);
+        QCOMPARE(elsewhere.requests().size(), 1);
+        QVERIFY(!elsewhere.requests().first().hasHeader("authorization"));
+
+        // Endless redirects stop after five.
+        server->setHandler([this](const RecordedRequest &) {
+            return CannedReply::redirect(server->url().resolved(QUrl("/api/again")));
+        });
+        server->clearRequests();
+        const QString loop = failureMessage(api.getAll("t", {}, QStringLiteral("/api/x")));
+        QVERIFY2(loop.contains(QLatin1String("redirected too many times")), qPrintable(loop));
+        QCOMPARE(server->requests().size(), 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "test_api_client.moc"

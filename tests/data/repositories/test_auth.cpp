@@ -1,0 +1,245 @@
+#include "await.h"
+#include "data/http/api_exception.h"
+#include "data/json/json_read_error.h"
+#include "data/repositories/auth_repo.h"
+#include "data/repositories/local_storage_repo.h"
+#include "global_bloc/auth/auth_bloc.h"
+#include "state_recorder.h"
+#include "test_http_server.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+const QByteArray userJson = R"({"id": 7, "username": "ana", "fullname": "Ana Cruz",
+    "isActive": true, "date_updated": "2024-03-07T14:05:09.123456Z", "branch": "MAIN",
+    "whse": null, "token": "inner-token"})";
+
+QByteArray signInAnswer(const QByteArray &token = "\"top-token\"")
+{
+    return "{\"data\": " + userJson + ", \"token\": " + token + "}";
+}
+
+} // namespace
+
+class TestAuth : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<LoginAPI> loginApi;
+    QString service;
+
+    std::unique_ptr<LocalStorageRepo> openStore()
+    {
+        auto store = std::make_unique<LocalStorageRepo>(service);
+        awaitTask(store->init());
+        return store;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = std::make_unique<TestHttpServer>();
+        client = std::make_unique<HttpClient>(HttpClientSettings::forServer(server->url()));
+        loginApi = std::make_unique<LoginAPI>(*client);
+        service = QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    }
+
+    void storeKeepsValuesAcrossInstances()
+    {
+        auto store = openStore();
+        QVERIFY(!store->read(LocalStorageRepo::userDataKey));
+        QCOMPARE(store->tokenText(), QStringLiteral("null"));
+        store->write(LocalStorageRepo::accessTokenKey, QStringLiteral("first"));
+        store->write(LocalStorageRepo::accessTokenKey, QStringLiteral("second"));
+        store->write(LocalStorageRepo::userDataKey, QStringLiteral("{}"));
+        QCOMPARE(store->tokenText(), QStringLiteral("second")); // the view sees writes at once
+        awaitTask(store->flush());
+
+        auto reopened = openStore();
+        QCOMPARE(reopened->tokenText(), QStringLiteral("second"));
+        QCOMPARE(reopened->read(LocalStorageRepo::userDataKey), QStringLiteral("{}"));
+        reopened->remove(LocalStorageRepo::accessTokenKey);
+        reopened->remove(LocalStorageRepo::userDataKey);
+        awaitTask(reopened->flush());
+        QVERIFY(!openStore()->read(LocalStorageRepo::accessTokenKey));
+    }
+
+    void signInStoresBothKeysAndRestoresInAnotherRun()
+    {
+        server->enqueue(CannedReply::json(signInAnswer()));
+        auto store = openStore();
+        AuthRepo repo(*store, *loginApi);
+        QSignalSpy changed(&repo, &AuthRepo::changed);
+        awaitTask(repo.loginWithCredentials({"ana", "pw"}));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(repo.isLoggedIn());
+        QCOMPARE(repo.user()->branch, QStringLiteral("MAIN"));
+        QCOMPARE(store->tokenText(), QStringLiteral("top-token"));
+        QCOMPARE(*store->read(LocalStorageRepo::userDataKey),
+                 QStringLiteral(R"({"id":7,"username":"ana","fullname":"Ana Cruz","isActive":true,)"
+                                R"("date_updated":"2024-03-07T14:05:09.123456Z","branch":"MAIN",)"
+                                R"("whse":null,"token":"inner-token"})"));
+        awaitTask(store->flush());
+
+        // A new run restores the sign-in without asking the server.
+        auto nextRunStore = openStore();
+        AuthRepo nextRun(*nextRunStore, *loginApi);
+        QSignalSpy restored(&nextRun, &AuthRepo::changed);
+        nextRun.checkIfLoggedIn();
+        QCOMPARE(restored.size(), 1);
+        QVERIFY(nextRun.isLoggedIn());
+        QCOMPARE(nextRun.user(), repo.user());
+        QCOMPARE(server->requests().size(), 1);
+
+        QElapsedTimer timer;
+        timer.start();
+        awaitTask(nextRun.logout());
+        QVERIFY(timer.elapsed() >= 500);
+        QCOMPARE(restored.size(), 2);
+        QVERIFY(!nextRun.isLoggedIn() && !nextRun.user());
+        awaitTask(nextRunStore->flush());
+        auto afterSignOut = openStore();
+        QVERIFY(!afterSignOut->read(LocalStorageRepo::userDataKey));
+        QCOMPARE(afterSignOut->tokenText(), QStringLiteral("null"));
+    }
+
+    void malformedSignInAnswersStoreNothing_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("no data") << QByteArray(R"({"token": "t"})") << "\"data\" is missing";
+        QTest::newRow("data not object") << QByteArray(R"({"data": [], "token": "t"})")
+                                         << "\"data\" should be an object";
+        QTest::newRow("token not text") << signInAnswer("5") << "\"token\" should be a string";
+        QTest::newRow("no token") << QByteArray("{\"data\": " + userJson + "}")
+                                  << "\"token\" is missing";
+        QTest::newRow("user id as text")
+            << QByteArray(R"({"data": {"id": "7", "isActive": true, "date_updated": "2024-01-01",
+                 "token": "x"}, "token": "t"})")
+            << "\"id\" should be an integer";
+        QTest::newRow("not an object") << QByteArray("[1]") << "should be a JSON object";
+    }
+
+    void malformedSignInAnswersStoreNothing()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, mentions);
+        server->enqueue(CannedReply::json(answer));
+        auto store = openStore();
+        AuthRepo repo(*store, *loginApi);
+        QSignalSpy changed(&repo, &AuthRepo::changed);
+        try {
+            awaitTask(repo.loginWithCredentials({"ana", "pw"}));
+            QFAIL("the sign-in should have failed");
+        } catch (const JsonReadError &error) {
+            QVERIFY2(error.description().contains(mentions), qPrintable(error.description()));
+        }
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!repo.isLoggedIn());
+        QVERIFY(!store->read(LocalStorageRepo::userDataKey));
+        QVERIFY(!store->read(LocalStorageRepo::accessTokenKey));
+    }
+
+    void damagedStoredUserSignsOut_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("keptInStore");
+        QTest::newRow("empty text") << "" << true;
+        QTest::newRow("not json") << "{not json" << false;
+        QTest::newRow("missing keys") << "{\"id\": 1}" << false;
+        QTest::newRow("json array") << "[]" << false;
+    }
+
+    void damagedStoredUserSignsOut()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, keptInStore);
+        auto store = openStore();
+        store->write(LocalStorageRepo::userDataKey, stored);
+        AuthRepo repo(*store, *loginApi);
+        QSignalSpy changed(&repo, &AuthRepo::changed);
+        repo.checkIfLoggedIn();
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!repo.isLoggedIn());
+        QCOMPARE(bool(store->read(LocalStorageRepo::userDataKey)), keptInStore);
+        awaitTask(store->flush());
+    }
+
+    void userRecordRoundTrip_data()
+    {
+        QTest::addColumn<QString>("dateUpdated");
+        QTest::newRow("utc") << "2024-03-07T14:05:09.123Z";
+        QTest::newRow("local") << "2024-03-07T14:05:09.123";
+        QTest::newRow("micros") << "2024-12-31T23:59:59.999001Z";
+    }
+
+    void userRecordRoundTrip()
+    {
+        QFETCH(QString, dateUpdated);
+        AuthUserModel user {1, "u", std::nullopt, false, *DateTime::parseIso8601(dateUpdated),
+                            std::nullopt, "W1", "tok"};
+        const std::string text = user.toJson().dump();
+        QVERIFY(QString::fromStdString(text).contains("\"date_updated\":\"" + dateUpdated + "\""));
+        simdjson::dom::parser parser;
+        QCOMPARE(AuthUserModel::fromJson(parser.parse(text)), user);
+    }
+
+    void authBlocTransitions()
+    {
+        server->enqueue(CannedReply::json(R"({"message": "Wrong password"})", 401, "Unauthorized"));
+        server->enqueue(CannedReply::json(R"({"message": "Wrong password"})", 401, "Unauthorized"));
+        server->enqueue(CannedReply::json(signInAnswer()));
+        auto store = openStore();
+        AuthRepo repo(*store, *loginApi);
+        AuthBloc bloc(repo);
+        StateRecorder recorder(bloc);
+        QCOMPARE(bloc.state(), AuthState {});
+
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bloc.add(LoginSubmitted {"ana", "pw"});
+            QVERIFY(spinUntil([&] { return bloc.state().status != AuthStateStatus::loading; }));
+        }
+        using S = AuthStateStatus;
+        const QString wrong = QStringLiteral("Wrong password");
+        QCOMPARE(recorder.states, (QList<AuthState> {{S::loading, ""}, {S::error, wrong},
+                                                     {S::loading, wrong}, {S::error, wrong},
+                                                     {S::loading, wrong}, {S::loggedIn, wrong}}));
+        recorder.states.clear();
+        bloc.add(LogoutSubmitted {});
+        QVERIFY(spinUntil([&] { return bloc.state().status == AuthStateStatus::loggedOut; }));
+        QCOMPARE(recorder.states,
+                 (QList<AuthState> {{S::loading, wrong}, {S::loggedOut, wrong}}));
+        QVERIFY(!repo.isLoggedIn());
+        awaitTask(store->flush());
+    }
+
+    void authBlocReportsMalformedAnswerAndEndsQuietly()
+    {
+        server->enqueue(CannedReply::json(R"({"token": "t"})"));
+        server->enqueue(CannedReply::held());
+        auto store = openStore();
+        AuthRepo repo(*store, *loginApi);
+        AuthBloc bloc(repo);
+        bloc.add(LoginSubmitted {"ana", "pw"});
+        QVERIFY(spinUntil([&] { return bloc.state().status == AuthStateStatus::error; }));
+        QVERIFY(bloc.state().message.contains(QLatin1String("\"data\" is missing")));
+
+        // A holder that has ended publishes nothing when its call comes back.
+        auto doomed = std::make_unique<AuthBloc>(repo);
+        doomed->add(LoginSubmitted {"ana", "pw"});
+        QVERIFY(server->waitForRequests(2));
+        doomed.reset();
+        server->answerHeld(0, CannedReply::json(signInAnswer()));
+        QVERIFY(spinUntil([&] { return repo.isLoggedIn(); }));
+        awaitTask(store->flush());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuth)
+#include "test_auth.moc"

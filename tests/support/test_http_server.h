@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <utility>
+
+class QTcpSocket;
+
+// One request as it reached the server.
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;
+    QByteArray rawQuery;                      // as sent, still percent-encoded
+    QList<std::pair<QString, QString>> query; // decoded, in order
+    QMap<QByteArray, QByteArray> headers;     // names in lower case
+    QByteArray body;
+
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+};
+
+// What the server does with one request.
+struct CannedReply
+{
+    enum class Action {
+        Answer,        // status line, headers, body
+        Silent,        // accept and never answer
+        ResetMidBody,  // promise a body, send half of it, drop the connection
+        Hold,          // wait until the test releases it with answerHeld()
+    };
+
+    Action action = Action::Answer;
+    int status = 200;
+    QByteArray reason = "OK";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    static CannedReply json(QByteArray body, int status = 200, QByteArray reason = "OK");
+    static CannedReply text(QByteArray body, int status, QByteArray reason);
+    static CannedReply redirect(const QUrl &target, int status = 302);
+    static CannedReply silent() { return withAction(Action::Silent); }
+    static CannedReply resetMidBody() { return withAction(Action::ResetMidBody); }
+    static CannedReply held() { return withAction(Action::Hold); }
+    static CannedReply empty(int status, QByteArray reason);
+
+private:
+    static CannedReply withAction(Action action)
+    {
+        CannedReply reply;
+        reply.action = action;
+        return reply;
+    }
+};
+
+// A real HTTP/1.1 server on a loopback port. Replies come from the queue, in
+// order, then from the handler; with neither it answers 404.
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestHttpServer(QObject *parent = nullptr);
+    ~TestHttpServer() override;
+
+    QUrl url() const;
+    quint16 port() const { return server_.serverPort(); }
+
+    void enqueue(CannedReply reply) { queue_.push_back(std::move(reply)); }
+    void setHandler(std::function<CannedReply(const RecordedRequest &)> handler)
+    {
+        handler_ = std::move(handler);
+    }
+
+    const QList<RecordedRequest> &requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+
+    // Requests whose reply was CannedReply::held(), waiting in arrival order.
+    int heldCount() const { return int(held_.size()); }
+    // Answers the held request at `index` (arrival order among those still held).
+    void answerHeld(int index, const CannedReply &reply);
+
+    // Waits, running the event loop, until `count` requests have arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    void requestReceived();
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const CannedReply &reply);
+
+    QTcpServer server_;
+    std::deque<CannedReply> queue_;
+    std::function<CannedReply(const RecordedRequest &)> handler_;
+    QList<RecordedRequest> requests_;
+    QMap<QTcpSocket *, QByteArray> buffers_;
+    std::deque<QPointer<QTcpSocket>> held_;
+};

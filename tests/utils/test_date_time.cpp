@@ -1,0 +1,71 @@
+#include "utils/date_time.h"
+
+#include <QtTest>
+
+class TestDateTime : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("TZ", "Asia/Manila"); }
+
+    void readsAndWritesIso8601_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("utc");
+        QTest::newRow("utc millis") << "2024-03-07T14:05:09.123Z" << "2024-03-07T14:05:09.123Z" << true;
+        QTest::newRow("utc micros") << "2024-03-07T14:05:09.123456Z"
+                                    << "2024-03-07T14:05:09.123456Z" << true;
+        QTest::newRow("local") << "2024-03-07T14:05:09" << "2024-03-07T14:05:09.000" << false;
+        QTest::newRow("local micros") << "2024-03-07T14:05:09.000001"
+                                      << "2024-03-07T14:05:09.000001" << false;
+        QTest::newRow("date only") << "2024-03-07" << "2024-03-07T00:00:00.000" << false;
+        QTest::newRow("space separator") << "2024-03-07 14:05" << "2024-03-07T14:05:00.000" << false;
+        QTest::newRow("offset becomes utc") << "2024-03-07T14:05:00+02:00"
+                                            << "2024-03-07T12:05:00.000Z" << true;
+        QTest::newRow("compact offset") << "2024-03-07T01:00:00-0130"
+                                        << "2024-03-07T02:30:00.000Z" << true;
+        QTest::newRow("long fraction truncated") << "2024-03-07T14:05:09.1234567Z"
+                                                 << "2024-03-07T14:05:09.123456Z" << true;
+    }
+
+    void readsAndWritesIso8601()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        QFETCH(bool, utc);
+        const auto value = DateTime::parseIso8601(text);
+        QVERIFY(value);
+        QCOMPARE(value->isUtc(), utc);
+        QCOMPARE(value->toIso8601(), written);
+        QCOMPARE(DateTime::parseIso8601(value->toIso8601()), value);
+    }
+
+    void rejectsWhatIsNotADateTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *bad : {"", "2024", "2024-3-7", "2024-02-30", "2024-03-07T25:00",
+                                "2024-03-07T14", "2024-03-07T14:05:09.", "2024-03-07Z",
+                                "2024-03-07T14:05:09+2", "07/03/2024", "2024-03-07T14:05:09 x"})
+            QTest::newRow(bad) << QString::fromLatin1(bad);
+    }
+
+    void rejectsWhatIsNotADateTime()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!DateTime::parseIso8601(text));
+    }
+
+    void equalityNeedsSameInstantAndZoneKind()
+    {
+        const auto utc = DateTime::parseIso8601(u"2024-03-07T06:00:00Z");
+        const auto sameInstantLocal = DateTime::parseIso8601(u"2024-03-07T14:00:00"); // UTC+8
+        QCOMPARE(utc->microsecondsSinceEpoch(), sameInstantLocal->microsecondsSinceEpoch());
+        QVERIFY(*utc != *sameInstantLocal);
+        QCOMPARE(*utc, *DateTime::parseIso8601(u"2024-03-07T08:00:00+02:00"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDateTime)
+#include "test_date_time.moc"
