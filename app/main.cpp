@@ -8,14 +8,18 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("velmora"));
-    QApplication::setApplicationName(QStringLiteral("velmora"));
-    QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("velmora"));
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
 
+    // The command line is read before any window system is needed, so --help
+    // and a bad --server work on a machine without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const QSettings settings;
     const AppConfigResult loaded
-        = loadAppConfig(app.arguments(), QProcessEnvironment::systemEnvironment(), settings);
+        = loadAppConfig(arguments, QProcessEnvironment::systemEnvironment(), settings);
     if (!loaded.config) {
         std::fprintf(stderr, "velmora: %s\n", qPrintable(loaded.error));
         return 2;
@@ -28,5 +32,7 @@ int main(int argc, char *argv[])
         std::printf("velmora %s\n", VELMORA_VERSION);
         return 0;
     }
+
+    QApplication app(argc, argv);
     return runApplication(app, *loaded.config);
 }

@@ -19,8 +19,9 @@ std::pair<QList<QSslCertificate>, QString> loadCaCertificates(const QString &pat
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Cannot read the CA certificate file %1: %2")
-                        .arg(path, file.errorString())};
+        return {{},
+            QStringLiteral("Cannot read the CA certificate file %1: %2")
+                .arg(path, file.errorString())};
     const QList<QSslCertificate> certificates = QSslCertificate::fromDevice(&file, QSsl::Pem);
     if (certificates.isEmpty())
         return {{}, QStringLiteral("The file %1 holds no PEM certificate.").arg(path)};
@@ -55,20 +56,18 @@ std::pair<QUrl, QString> checkServerUrl(const QString &text)
     return {normalised, {}};
 }
 
-AppConfigResult loadAppConfig(const QStringList &arguments, const QProcessEnvironment &environment,
-                              const QSettings &settings)
+AppConfigResult loadAppConfig(
+    const QStringList &arguments, const QProcessEnvironment &environment, const QSettings &settings)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("VELMORA: goods issues for SAP and bills of materials."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption serverOption(
-        QStringLiteral("server"),
+    const QCommandLineOption serverOption(QStringLiteral("server"),
         QStringLiteral("Base URL of the server, for example https://erp.example.com."),
         QStringLiteral("URL"));
-    const QCommandLineOption caOption(
-        QStringLiteral("ca-cert"),
+    const QCommandLineOption caOption(QStringLiteral("ca-cert"),
         QStringLiteral("A PEM certificate authority to trust besides the system's."),
         QStringLiteral("FILE"));
     parser.addOption(serverOption);
@@ -80,7 +79,8 @@ AppConfigResult loadAppConfig(const QStringList &arguments, const QProcessEnviro
     AppConfig config;
     config.showHelp = parser.isSet(helpOption);
     config.showVersion = parser.isSet(versionOption);
-    config.helpText = parser.helpText();
+    config.helpText
+        = parser.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("velmora"));
     if (config.showHelp || config.showVersion)
         return {config, {}};
 
@@ -111,8 +111,8 @@ AppConfigResult loadAppConfig(const QStringList &arguments, const QProcessEnviro
         = settings.value(QStringLiteral("network/timeout_seconds"), 60).toInt(&ok);
     if (!ok || timeoutSeconds <= 0)
         return {std::nullopt,
-                QStringLiteral("network/timeout_seconds in the config file must be a whole "
-                               "number of seconds above 0.")};
+            QStringLiteral("network/timeout_seconds in the config file must be a whole "
+                           "number of seconds above 0.")};
     config.http.transferTimeout = std::chrono::seconds(timeoutSeconds);
     return {config, {}};
 }
