@@ -1,0 +1,16 @@
+#include "utils/failure_text.h"
+#include "data/http/api_exception.h"
+#include "data/json/json_read_error.h"
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return describeFailure(error);
+    } catch (...) {
+        return QStringLiteral("An unexpected error occurred.");
+    }
+}

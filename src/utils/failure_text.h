@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The words people see for a failure caught by a state holder: the
+// ApiException's message, else the failure's own description.
+QString failureText(std::exception_ptr failure);
