@@ -1,0 +1,144 @@
+#include "await.h"
+#include "data/http/api_exception.h"
+#include "data/json/json_read_error.h"
+#include "data/repositories/master_data_repos.h"
+#include "repo_fixture.h"
+#include "views/goods_issue/data/goods_issue_repo.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray twoBoms = R"({"data": [
+    {"id": 1, "item_code": "FG-AB01", "quantity": 1, "uom": "PC"},
+    {"id": 2, "item_code": "ab-200", "quantity": 2.5, "uom": "PC", "rows": []}]})";
+
+QString requestLine(const RecordedRequest &r)
+{
+    return QString::fromUtf8(r.method) + u' ' + r.path
+        + (r.rawQuery.isEmpty() ? QString() : u'?' + QString::fromUtf8(r.rawQuery))
+        + (r.body.isEmpty() ? QString() : u' ' + QString::fromUtf8(r.body));
+}
+
+} // namespace
+
+class TestRepositories : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RepoFixture> f;
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<RepoFixture>(); }
+    void cleanup() { awaitTask(f->store->flush()); }
+
+    void everyCallGoesToItsPath()
+    {
+        f->server->setHandler([](const RecordedRequest &) {
+            return CannedReply::json(R"({"data": [], "message": "done"})");
+        });
+        BomRepo boms(*f->store, *f->api);
+        UoMRepo units(*f->store, *f->api);
+        ProductRepo products(*f->store, *f->api);
+        BranchRepo branches(*f->store, *f->api);
+        GoodsIssueRepo issues(*f->store, *f->api);
+
+        awaitTask(boms.getAll());
+        awaitTask(units.getAll());
+        awaitTask(products.getAll());
+        awaitTask(branches.getAll({{"q", "north side"}}));
+        QCOMPARE(awaitTask(boms.create(OrderedJson {{"header", {{"item_code", "A"}}}, {"rows", OrderedJson::array()}})),
+                 QStringLiteral("done"));
+        QCOMPARE(awaitTask(boms.update(OrderedJson {{"rows", OrderedJson::array()}}, 12)), QStringLiteral("done"));
+        awaitTask(issues.getForSap({{"is_for_sap", "True"}, {"from_date", "03/07/2024"},
+                                    {"to_date", ""}, {"branch", "MAIN"}, {"size", "50"}, {"page", "2"}}));
+        QCOMPARE(awaitTask(issues.update(OrderedJson {{"ids", {4, 2}}, {"sap_number", 5001}})),
+                 QStringLiteral("done"));
+
+        QStringList lines;
+        for (const RecordedRequest &r : f->server->requests()) {
+            lines << requestLine(r);
+            QCOMPARE(r.header("authorization"), QByteArray("Bearer null"));
+        }
+        QCOMPARE(lines, QStringList({
+            "GET /api/bom/get_all",
+            "GET /api/item/uom/getall",
+            "GET /api/item/getall",
+            "GET /api/branch/get_all?q=north%20side",
+            "POST /api/bom/new {\"header\":{\"item_code\":\"A\"},\"rows\":[]}",
+            "PUT /api/bom/update/12 {\"rows\":[]}",
+            "GET /api/production/issue_for_prod/get_for_sap/?is_for_sap=True&from_date=03%2F07%2F2024"
+            "&to_date=&branch=MAIN&size=50&page=2",
+            "PUT /api/production/issue_for_prod/update/sap_num/ {\"ids\":[4,2],\"sap_number\":5001}",
+        }));
+    }
+
+    void storedTokenIsSent()
+    {
+        f->store->write(LocalStorageRepo::accessTokenKey, QStringLiteral("tok-1"));
+        f->server->enqueue(CannedReply::json(R"({"data": []})"));
+        UoMRepo units(*f->store, *f->api);
+        awaitTask(units.getAll());
+        QCOMPARE(f->server->requests().first().header("authorization"), QByteArray("Bearer tok-1"));
+    }
+
+    void listIsReplacedOnlyOnSuccess()
+    {
+        BomRepo boms(*f->store, *f->api);
+        f->server->enqueue(CannedReply::json(twoBoms));
+        awaitTask(boms.getAll());
+        QCOMPARE(boms.data().size(), 2);
+        QCOMPARE(boms.data()[1]->quantity, 2.5);
+        const auto before = boms.data();
+
+        f->server->enqueue(CannedReply::text("", 500, "Internal Server Error"));
+        QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(boms.getAll()));
+        f->server->enqueue(CannedReply::json(R"({"data": [{"id": 1, "item_code": "X", "quantity": "1", "uom": "PC"}]})"));
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, awaitTask(boms.getAll()));
+        f->server->enqueue(CannedReply::json(R"({"items": []})"));
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, awaitTask(boms.getAll()));
+        QCOMPARE(boms.data(), before);
+    }
+
+    void answersWithoutTheExpectedShapeFail_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("call");
+        QTest::newRow("create without message") << QByteArray(R"({"ok": true})") << 0;
+        QTest::newRow("create message not text") << QByteArray(R"({"message": 1})") << 0;
+        QTest::newRow("sap update without message") << QByteArray(R"({"data": []})") << 1;
+        QTest::newRow("page not an object") << QByteArray("[]") << 2;
+        QTest::newRow("branches not an object") << QByteArray("\"x\"") << 3;
+    }
+
+    void answersWithoutTheExpectedShapeFail()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, call);
+        f->server->enqueue(CannedReply::json(answer));
+        BomRepo boms(*f->store, *f->api);
+        GoodsIssueRepo issues(*f->store, *f->api);
+        BranchRepo branches(*f->store, *f->api);
+        const QList<std::function<void()>> calls {
+            [&] { awaitTask(boms.create(OrderedJson::object())); },
+            [&] { awaitTask(issues.update(OrderedJson::object())); },
+            [&] { awaitTask(issues.getForSap({})); },
+            [&] { awaitTask(branches.getAll({})); },
+        };
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, calls[call]());
+    }
+
+    void branchesAreReadFromData()
+    {
+        f->server->enqueue(CannedReply::json(
+            R"({"data": [{"id": 1, "code": "MAIN", "name": "Main"}, {"id": 2, "code": "NORTH"}]})"));
+        BranchRepo branches(*f->store, *f->api);
+        const auto list = BranchRepo::readBranches(awaitTask(branches.getAll({{"q", ""}})));
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[1].code, QStringLiteral("NORTH"));
+        QCOMPARE(f->server->requests().first().rawQuery, QByteArray("q="));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRepositories)
+#include "test_repositories.moc"

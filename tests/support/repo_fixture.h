@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/http/base_api.h"
+#include "data/repositories/local_storage_repo.h"
+#include "test_http_server.h"
+
+#include <QUuid>
+#include <memory>
+
+// A loopback server, a client pointed at it and a store of its own: what a
+// repository or state holder needs to run against a real server.
+struct RepoFixture
+{
+    std::unique_ptr<TestHttpServer> server = std::make_unique<TestHttpServer>();
+    std::unique_ptr<HttpClient> client
+        = std::make_unique<HttpClient>(HttpClientSettings::forServer(server->url()));
+    std::unique_ptr<BaseAPI> api = std::make_unique<BaseAPI>(*client);
+    std::unique_ptr<LocalStorageRepo> store = std::make_unique<LocalStorageRepo>(
+        QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128));
+};

@@ -1,0 +1,177 @@
+#include "data/json/json_read_error.h"
+#include "json_fixture.h"
+#include "views/goods_issue/data/goods_issue_models.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray fullHeader = R"({"id": 41, "series": 3, "objtype": 60, "seriescode": "GI-MAIN",
+    "transnumber": 1001, "transdate": "2024-03-07T14:05:00", "reference": "PO-77",
+    "docstatus": "C", "prod_order_id": 9, "sap_number": null, "remarks": "night shift",
+    "created_by": 1, "updated_by": 2, "canceled_by": null,
+    "date_created": "2024-03-07T14:05:00.123456Z", "date_canceled": null,
+    "date_updated": "2024-03-08T08:00:00+08:00", "confirmed_by": 5,
+    "date_confirmed": "2024-03-07", "confirm": true, "hashed_id": "abc",
+    "issue_row": [
+        {"id": 1, "doc_id": 41, "item_code": "FLOUR", "quantity": 10, "whsecode": "W1",
+         "uom": "KG", "inv_qty": 10.5, "inv_uom": "KG"},
+        {"id": 2, "doc_id": 41, "item_code": "SUGAR", "quantity": 2.5, "whsecode": "W1",
+         "uom": "KG", "inv_qty": null}]})";
+
+GoodsIssueHeaderModel readHeader(const QByteArray &json)
+{
+    return GoodsIssueHeaderModel::fromJson(JsonFixture(json).root());
+}
+
+} // namespace
+
+class TestGoodsIssueModels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void headerReadsEveryField()
+    {
+        const GoodsIssueHeaderModel header = readHeader(fullHeader);
+        QCOMPARE(header.id, 41);
+        QCOMPARE(header.seriescode, QStringLiteral("GI-MAIN"));
+        QVERIFY(!header.sapNumber);
+        QVERIFY(!header.transdate->isUtc());
+        QVERIFY(header.dateCreated->isUtc());
+        QCOMPARE(header.dateUpdated->toIso8601(), QStringLiteral("2024-03-08T00:00:00.000Z"));
+        QCOMPARE(header.confirm, true);
+        QVERIFY(!header.isSelected);
+        QCOMPARE(header.issueRow().size(), 2);
+        QCOMPARE(header.issueRow()[0].quantity, 10.0); // an integer reads as a real
+        QCOMPARE(header.issueRow()[1].invQty, std::nullopt);
+    }
+
+    void headerWithoutRowsOrSelection()
+    {
+        const GoodsIssueHeaderModel header = readHeader(R"({"id": 1})");
+        QVERIFY(header.issueRow().isEmpty());
+        QVERIFY(!header.isSelected);
+        QCOMPARE(readHeader(R"({"id": 1, "issue_row": null, "isSelected": null})"), header);
+    }
+
+    void wrongTypesFailTheWholeRead_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("sap number as text") << QByteArray(R"({"sap_number": "5001"})")
+                                            << "\"sap_number\" should be an integer, but it is a string";
+        QTest::newRow("id as real") << QByteArray(R"({"id": 5.0})")
+                                    << "\"id\" should be an integer, but it is a decimal number";
+        QTest::newRow("huge id") << QByteArray(R"({"id": 18446744073709551615})")
+                                 << "\"id\" should be an integer of at most 64 bits";
+        QTest::newRow("remarks as number") << QByteArray(R"({"remarks": 3})")
+                                           << "\"remarks\" should be a string";
+        QTest::newRow("confirm as text") << QByteArray(R"({"confirm": "true"})")
+                                         << "\"confirm\" should be true or false";
+        QTest::newRow("bad date") << QByteArray(R"({"transdate": "07/03/2024"})")
+                                  << "\"transdate\" should be an ISO-8601 date-time";
+        QTest::newRow("rows not array") << QByteArray(R"({"issue_row": {}})")
+                                        << "\"issue_row\" should be an array";
+        QTest::newRow("row not object") << QByteArray(R"({"issue_row": [1]})")
+                                        << "every element should be an object";
+        QTest::newRow("row quantity as text")
+            << QByteArray(R"({"issue_row": [{"quantity": "5"}]})")
+            << "The goods issue row is malformed: \"quantity\" should be a number";
+        QTest::newRow("not an object") << QByteArray("[]") << "should be an object";
+    }
+
+    void wrongTypesFailTheWholeRead()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, mentions);
+        try {
+            readHeader(json);
+            QFAIL("the read should fail");
+        } catch (const JsonReadError &error) {
+            QVERIFY2(error.description().contains(mentions), qPrintable(error.description()));
+        }
+    }
+
+    void pageReads_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("headers");
+        QTest::addColumn<bool>("hasPagination");
+        QTest::addColumn<bool>("fails");
+        const QByteArray pagination
+            = R"({"next_page": null, "per_page": 20, "total": 45, "pages": 3, "current_page": 1})";
+        QTest::newRow("full") << QByteArray(R"({"data": [{"id": 1}, {"id": 2}], "pagination": )"
+                                            + pagination + "}")
+                              << 2 << true << false;
+        QTest::newRow("data null") << QByteArray(R"({"data": null, "pagination": null})") << 0
+                                   << false << false;
+        QTest::newRow("nothing") << QByteArray("{}") << 0 << false << false;
+        QTest::newRow("pagination without total")
+            << QByteArray(R"({"data": [], "pagination": {"pages": 1, "current_page": 1}})") << 0
+            << false << true;
+        QTest::newRow("pagination not object") << QByteArray(R"({"pagination": []})") << 0
+                                               << false << true;
+        QTest::newRow("header with wrong type")
+            << QByteArray(R"({"data": [{"id": 1}, {"sap_number": "x"}]})") << 0 << false << true;
+    }
+
+    void pageReads()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, headers);
+        QFETCH(bool, hasPagination);
+        QFETCH(bool, fails);
+        try {
+            const auto page = PaginatedResultGoodsIssue::fromJson(JsonFixture(json).root());
+            QVERIFY(!fails);
+            QCOMPARE(page.data.size(), headers);
+            QCOMPARE(bool(page.pagination), hasPagination);
+            if (hasPagination)
+                QCOMPARE(page.pagination->total, 45);
+        } catch (const JsonReadError &) {
+            QVERIFY(fails);
+        }
+    }
+
+    void headerWriteReadRoundTrip()
+    {
+        GoodsIssueHeaderModel header = readHeader(fullHeader).withSelected(true);
+        const std::string written = header.toJson().dump();
+        QCOMPARE(readHeader(QByteArray::fromStdString(written)), header);
+        QCOMPARE(qHash(readHeader(QByteArray::fromStdString(written))), qHash(header));
+        // Key order is part of the contract.
+        QVERIFY(QByteArray::fromStdString(written).startsWith(
+            R"({"id":41,"series":3,"objtype":60,"seriescode":"GI-MAIN","transnumber":1001,)"
+            R"("transdate":"2024-03-07T14:05:00.000","reference":"PO-77","docstatus":"C",)"
+            R"("prod_order_id":9,"sap_number":null,"remarks":"night shift","created_by":1,)"
+            R"("updated_by":2,"canceled_by":null,"date_created":"2024-03-07T14:05:00.123456Z",)"
+            R"("date_canceled":null,"date_updated":"2024-03-08T00:00:00.000Z","confirmed_by":5,)"
+            R"("date_confirmed":"2024-03-07T00:00:00.000","confirm":true,"hashed_id":"abc",)"
+            R"("isSelected":true,"issue_row":[{"id":1,"doc_id":41,"item_code":"FLOUR",)"
+            R"("quantity":10.0,"whsecode":"W1","uom":"KG","inv_qty":10.5,"inv_uom":"KG"},)"));
+    }
+
+    void equalityCoversSelectionAndRowOrder()
+    {
+        const GoodsIssueHeaderModel header = readHeader(fullHeader);
+        QVERIFY(header != header.withSelected(true));
+        GoodsIssueHeaderModel reordered = header;
+        reordered.setIssueRow({header.issueRow()[1], header.issueRow()[0]});
+        QVERIFY(header != reordered);
+        GoodsIssueHeaderModel sameRows = header;
+        sameRows.setIssueRow(header.issueRow()); // another list holding equal rows
+        QCOMPARE(sameRows, header);
+        QCOMPARE(qHash(sameRows), qHash(header));
+    }
+
+    void selectedItemWritesThreeKeys()
+    {
+        const SelectedItemModel line {"FLOUR", 15, "W1", "KG"};
+        QCOMPARE(QString::fromStdString(line.toJson().dump()),
+                 QStringLiteral(R"({"item_code":"FLOUR","quantity":15.0,"whsecode":"W1"})"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGoodsIssueModels)
+#include "test_goods_issue_models.moc"
