@@ -95,7 +95,12 @@ using BoMRowList = std::shared_ptr<const QList<BoMRowModel>>;
 class ListInput : public FormInput<ListInput, BoMRowList, ListInputError>
 {
 public:
-    static BoMRowList defaultValue() { return std::make_shared<const QList<BoMRowModel>>(); }
+    // One shared empty list, so untouched inputs are equal to each other.
+    static BoMRowList defaultValue()
+    {
+        static const BoMRowList empty = std::make_shared<const QList<BoMRowModel>>();
+        return empty;
+    }
     static ListInput dirty(QList<BoMRowModel> rows)
     {
         return FormInput::dirty(std::make_shared<const QList<BoMRowModel>>(std::move(rows)));

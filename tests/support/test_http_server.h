@@ -106,3 +106,5 @@ private:
     QMap<QTcpSocket *, QByteArray> buffers_;
     std::deque<QPointer<QTcpSocket>> held_;
 };
+
+Q_DECLARE_METATYPE(CannedReply)

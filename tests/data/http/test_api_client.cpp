@@ -8,7 +8,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(CannedReply)
 
 class TestApiClient : public QObject
 {
