@@ -28,7 +28,7 @@ struct AppConfigResult
 };
 
 AppConfigResult loadAppConfig(const QStringList &arguments, const QProcessEnvironment &environment,
-                              const QSettings &settings);
+    const QSettings &settings);
 
 // The server URL as given, checked: http or https, a host, no path, query or
 // user info, and plain http only to this machine, so the token never travels

@@ -42,10 +42,10 @@ QCoro::Task<> startUp(QApplication &app, std::unique_ptr<QMainWindow> &window)
     window->setWindowTitle(QStringLiteral("VELMORA"));
     window->setMinimumSize(755, 545);
     const auto &user = AuthRepo::instance().user();
-    window->setCentralWidget(new QLabel(
-        user ? QStringLiteral("Signed in as %1").arg(user->username.value_or(QString()))
-             : QStringLiteral("Not signed in"),
-        window.get()));
+    window->setCentralWidget(
+        new QLabel(user ? QStringLiteral("Signed in as %1").arg(user->username.value_or(QString()))
+                        : QStringLiteral("Not signed in"),
+            window.get()));
     window->show();
 }
 

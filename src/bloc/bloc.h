@@ -28,15 +28,13 @@ private:
 // new states go out through emitState(), which drops a state equal to the
 // current one. Handlers that wait for the server guard themselves with a
 // QPointer to the holder across every co_await.
-template<typename State>
-class Bloc : public BlocBase
+template <typename State> class Bloc : public BlocBase
 {
 public:
     explicit Bloc(State initial, QObject *parent = nullptr)
         : BlocBase(parent)
         , state_(std::move(initial))
-    {
-    }
+    { }
 
     const State &state() const { return state_; }
 

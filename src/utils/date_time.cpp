@@ -20,8 +20,7 @@ class IsoScanner
 public:
     explicit IsoScanner(QStringView text)
         : text_(text)
-    {
-    }
+    { }
 
     bool atEnd() const { return pos_ >= text_.size(); }
     QChar peek() const { return atEnd() ? QChar() : text_[pos_]; }
@@ -176,9 +175,8 @@ DateTime::Fields DateTime::fields() const
         millis, utc_ ? QTimeZone::utc() : QTimeZone::systemTimeZone());
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
-    return Fields {date.year(),    date.month(),  date.day(),
-                   time.hour(),    time.minute(), time.second(),
-                   time.msec() * 1000 + extraMicros};
+    return Fields {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+        time.msec() * 1000 + extraMicros};
 }
 
 QString DateTime::toIso8601() const
@@ -190,7 +188,7 @@ QString DateTime::toIso8601() const
     else
         text = QString::asprintf("%c%06d", f.year < 0 ? '-' : '+', qAbs(f.year));
     text += QString::asprintf("-%02d-%02dT%02d:%02d:%02d.%03d", f.month, f.day, f.hour, f.minute,
-                              f.second, f.microsecond / 1000);
+        f.second, f.microsecond / 1000);
     if (f.microsecond % 1000 != 0)
         text += QString::asprintf("%03d", f.microsecond % 1000);
     if (utc_)

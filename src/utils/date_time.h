@@ -39,8 +39,7 @@ private:
     DateTime(qint64 micros, bool isUtc)
         : micros_(micros)
         , utc_(isUtc)
-    {
-    }
+    { }
 
     qint64 micros_ = 0;
     bool utc_ = true;

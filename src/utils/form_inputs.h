@@ -32,11 +32,13 @@ enum class ListInputError { empty };
 
 // A form field: an immutable value plus whether the user has touched it.
 // Subclasses say when a value is valid and what their error is.
-template<typename Derived, typename Value, typename Error>
-class FormInput
+template <typename Derived, typename Value, typename Error> class FormInput
 {
 public:
-    static Derived pure(Value value = Derived::defaultValue()) { return Derived(std::move(value), true); }
+    static Derived pure(Value value = Derived::defaultValue())
+    {
+        return Derived(std::move(value), true);
+    }
     static Derived dirty(Value value) { return Derived(std::move(value), false); }
 
     const Value &value() const { return value_; }
@@ -55,8 +57,7 @@ protected:
     FormInput(Value value, bool pure)
         : value_(std::move(value))
         , pure_(pure)
-    {
-    }
+    { }
 
     Value value_;
     bool pure_;
@@ -117,8 +118,7 @@ private:
 
 // pure when every input is pure; otherwise invalid when any input (pure ones
 // included) fails its rule; otherwise valid.
-template<typename... Inputs>
-FormStatus validateForm(const Inputs &...inputs)
+template <typename... Inputs> FormStatus validateForm(const Inputs &...inputs)
 {
     if ((inputs.isPure() && ...))
         return FormStatus::pure;

@@ -47,7 +47,8 @@ Decimal parseDecimal(const QString &original, const QString &text)
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         long exponent = 0;
-        const auto [end, error] = std::from_chars(s.data() + i + (s[i] == '+'), s.data() + s.size(), exponent);
+        const auto [end, error]
+            = std::from_chars(s.data() + i + (s[i] == '+'), s.data() + s.size(), exponent);
         if (error != std::errc() || end == s.data() + i)
             notANumber(original);
         i = size_t(end - s.data());
@@ -83,7 +84,7 @@ QString dateFormatter(const DateTime &value)
     const DateTime::Fields f = value.fields();
     const int hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
     return QString::asprintf("%02d/%02d/%04d %02d:%02d %s", f.month, f.day, f.year, hour12,
-                             f.minute, f.hour < 12 ? "AM" : "PM");
+        f.minute, f.hour < 12 ? "AM" : "PM");
 }
 
 QString formatStringToDecimal(const QString &text)
@@ -118,8 +119,8 @@ QString formatStringToDecimal(const QString &text)
         grouped += whole[i];
     }
     const bool isZero = cents.find_first_not_of('0') == std::string::npos;
-    return QString::fromStdString((d.negative && !isZero ? "-" : "") + grouped + '.'
-                                  + cents.substr(cents.size() - 2));
+    return QString::fromStdString(
+        (d.negative && !isZero ? "-" : "") + grouped + '.' + cents.substr(cents.size() - 2));
 }
 
 QString formatShortestDouble(double value)
@@ -133,8 +134,8 @@ QString formatShortestDouble(double value)
 
     // Shortest round-trip digits, then laid out as fixed or exponent form.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific);
+    const auto result = std::to_chars(
+        buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     const std::string scientific(buffer, result.ptr);
     const size_t e = scientific.find('e');
     std::string digits = scientific.substr(0, e);
@@ -148,7 +149,7 @@ QString formatShortestDouble(double value)
         if (digits.size() > 1)
             mantissa += '.' + digits.substr(1);
         return QString::fromStdString(sign + mantissa + 'e' + (exponent >= 0 ? "+" : "-")
-                                      + std::to_string(std::abs(exponent)));
+            + std::to_string(std::abs(exponent)));
     }
     std::string fixed;
     if (exponent < 0) {

@@ -9,8 +9,8 @@ class TestAppConfig : public QObject
 
     QTemporaryDir dir;
 
-    AppConfigResult load(const QStringList &args, const QStringList &env = {},
-                         const QString &configUrl = {})
+    AppConfigResult load(
+        const QStringList &args, const QStringList &env = {}, const QString &configUrl = {})
     {
         QProcessEnvironment environment;
         for (const QString &pair : env)
@@ -29,8 +29,7 @@ private Q_SLOTS:
         const QString env = QStringLiteral("VELMORA_SERVER_URL=https://env.example.com:8443");
         const QString file = QStringLiteral("https://file.example.com");
         QCOMPARE(load({"--server", cli}, {env}, file).config->http.baseUrl, QUrl(cli));
-        QCOMPARE(load({}, {env}, file).config->http.baseUrl,
-                 QUrl("https://env.example.com:8443"));
+        QCOMPARE(load({}, {env}, file).config->http.baseUrl, QUrl("https://env.example.com:8443"));
         QCOMPARE(load({}, {}, file).config->http.baseUrl, QUrl(file));
         QCOMPARE(load({}).config->http.baseUrl, QUrl("http://127.0.0.1:8765"));
         QCOMPARE(load({}).config->http.transferTimeout, std::chrono::milliseconds(60000));

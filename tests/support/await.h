@@ -8,8 +8,7 @@
 #include <stdexcept>
 
 // Runs the event loop until the task completes; rethrows what it threw.
-template<typename T>
-T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
+template <typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     QEventLoop loop;
     bool done = false;
@@ -41,8 +40,7 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
 }
 
 // Runs the event loop until `condition` holds or the time is up.
-template<typename Condition>
-bool spinUntil(Condition condition, int timeoutMs = 5000)
+template <typename Condition> bool spinUntil(Condition condition, int timeoutMs = 5000)
 {
     QEventLoop loop;
     QTimer poll;

@@ -8,13 +8,13 @@
 CannedReply CannedReply::json(QByteArray body, int status, QByteArray reason)
 {
     return {Action::Answer, status, std::move(reason), {{"Content-Type", "application/json"}},
-            std::move(body)};
+        std::move(body)};
 }
 
 CannedReply CannedReply::text(QByteArray body, int status, QByteArray reason)
 {
     return {Action::Answer, status, std::move(reason),
-            {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(body)};
+        {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(body)};
 }
 
 CannedReply CannedReply::empty(int status, QByteArray reason)
@@ -72,7 +72,8 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
     request.method = requestLine.value(0);
     const QByteArray target = requestLine.value(1);
     const qsizetype question = target.indexOf('?');
-    request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(target.left(question < 0 ? target.size() : question)));
+    request.path = QString::fromUtf8(
+        QByteArray::fromPercentEncoding(target.left(question < 0 ? target.size() : question)));
     if (question >= 0) {
         request.rawQuery = target.mid(question + 1);
         for (const QByteArray &pair : request.rawQuery.split('&')) {
@@ -80,14 +81,14 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
             const QByteArray key = equals < 0 ? pair : pair.left(equals);
             const QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
             request.query.append({QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
-                                  QString::fromUtf8(QByteArray::fromPercentEncoding(value))});
+                QString::fromUtf8(QByteArray::fromPercentEncoding(value))});
         }
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
-                                   lines[i].mid(colon + 1).trimmed());
+            request.headers.insert(
+                lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype bodyLength = request.header("content-length").toLongLong();
     if (buffer.size() < headerEnd + 4 + bodyLength)

@@ -19,9 +19,9 @@ struct RecordedRequest
 {
     QByteArray method;
     QString path;
-    QByteArray rawQuery;                      // as sent, still percent-encoded
+    QByteArray rawQuery; // as sent, still percent-encoded
     QList<std::pair<QString, QString>> query; // decoded, in order
-    QMap<QByteArray, QByteArray> headers;     // names in lower case
+    QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
     bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
@@ -32,10 +32,10 @@ struct RecordedRequest
 struct CannedReply
 {
     enum class Action {
-        Answer,        // status line, headers, body
-        Silent,        // accept and never answer
-        ResetMidBody,  // promise a body, send half of it, drop the connection
-        Hold,          // wait until the test releases it with answerHeld()
+        Answer, // status line, headers, body
+        Silent, // accept and never answer
+        ResetMidBody, // promise a body, send half of it, drop the connection
+        Hold, // wait until the test releases it with answerHeld()
     };
 
     Action action = Action::Answer;

@@ -14,14 +14,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("utc");
-        QTest::newRow("utc millis") << "2024-03-07T14:05:09.123Z" << "2024-03-07T14:05:09.123Z" << true;
+        QTest::newRow("utc millis") << "2024-03-07T14:05:09.123Z"
+                                    << "2024-03-07T14:05:09.123Z" << true;
         QTest::newRow("utc micros") << "2024-03-07T14:05:09.123456Z"
                                     << "2024-03-07T14:05:09.123456Z" << true;
-        QTest::newRow("local") << "2024-03-07T14:05:09" << "2024-03-07T14:05:09.000" << false;
+        QTest::newRow("local") << "2024-03-07T14:05:09"
+                               << "2024-03-07T14:05:09.000" << false;
         QTest::newRow("local micros") << "2024-03-07T14:05:09.000001"
                                       << "2024-03-07T14:05:09.000001" << false;
-        QTest::newRow("date only") << "2024-03-07" << "2024-03-07T00:00:00.000" << false;
-        QTest::newRow("space separator") << "2024-03-07 14:05" << "2024-03-07T14:05:00.000" << false;
+        QTest::newRow("date only") << "2024-03-07"
+                                   << "2024-03-07T00:00:00.000" << false;
+        QTest::newRow("space separator") << "2024-03-07 14:05"
+                                         << "2024-03-07T14:05:00.000" << false;
         QTest::newRow("offset becomes utc") << "2024-03-07T14:05:00+02:00"
                                             << "2024-03-07T12:05:00.000Z" << true;
         QTest::newRow("compact offset") << "2024-03-07T01:00:00-0130"
@@ -46,8 +50,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         for (const char *bad : {"", "2024", "2024-3-7", "2024-02-30", "2024-03-07T25:00",
-                                "2024-03-07T14", "2024-03-07T14:05:09.", "2024-03-07Z",
-                                "2024-03-07T14:05:09+2", "07/03/2024", "2024-03-07T14:05:09 x"})
+                 "2024-03-07T14", "2024-03-07T14:05:09.", "2024-03-07Z", "2024-03-07T14:05:09+2",
+                 "07/03/2024", "2024-03-07T14:05:09 x"})
             QTest::newRow(bad) << QString::fromLatin1(bad);
     }
 

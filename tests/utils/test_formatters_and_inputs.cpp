@@ -13,10 +13,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("iso");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("afternoon") << "2024-03-07T14:05:00" << "03/07/2024 02:05 PM";
-        QTest::newRow("midnight") << "2024-01-01T00:00:00" << "01/01/2024 12:00 AM";
-        QTest::newRow("half past noon") << "2024-12-31T12:30:00" << "12/31/2024 12:30 PM";
-        QTest::newRow("utc stays utc") << "2024-03-07T23:59:00Z" << "03/07/2024 11:59 PM";
+        QTest::newRow("afternoon") << "2024-03-07T14:05:00"
+                                   << "03/07/2024 02:05 PM";
+        QTest::newRow("midnight") << "2024-01-01T00:00:00"
+                                  << "01/01/2024 12:00 AM";
+        QTest::newRow("half past noon") << "2024-12-31T12:30:00"
+                                        << "12/31/2024 12:30 PM";
+        QTest::newRow("utc stays utc") << "2024-03-07T23:59:00Z"
+                                       << "03/07/2024 11:59 PM";
     }
 
     void dateFormatterUsesTheValuesOwnZone()
@@ -30,23 +34,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("grouping") << "1234.5" << "1,234.50";
-        QTest::newRow("whole") << "12" << "12.00";
-        QTest::newRow("formatted again") << "1,234,567.891" << "1,234,567.89";
-        QTest::newRow("negative") << "-0.5" << "-0.50";
-        QTest::newRow("zero") << "0" << "0.00";
-        QTest::newRow("million") << "1000000" << "1,000,000.00";
-        QTest::newRow("comma thousands") << "1,000" << "1,000.00";
-        QTest::newRow("pad") << "2.5" << "2.50";
-        QTest::newRow("half up") << "0.125" << "0.13";
-        QTest::newRow("binary trap") << "2.675" << "2.68";
-        QTest::newRow("half away from zero") << "-2.675" << "-2.68";
-        QTest::newRow("carry") << "999.995" << "1,000.00";
-        QTest::newRow("tiny negative") << "-0.001" << "0.00";
-        QTest::newRow("blanks") << "  42.1 " << "42.10";
-        QTest::newRow("exponent") << "1.5e3" << "1,500.00";
-        QTest::newRow("negative exponent") << "125e-3" << "0.13";
-        QTest::newRow("shortest double text") << "0.30000000000000004" << "0.30";
+        QTest::newRow("grouping") << "1234.5"
+                                  << "1,234.50";
+        QTest::newRow("whole") << "12"
+                               << "12.00";
+        QTest::newRow("formatted again") << "1,234,567.891"
+                                         << "1,234,567.89";
+        QTest::newRow("negative") << "-0.5"
+                                  << "-0.50";
+        QTest::newRow("zero") << "0"
+                              << "0.00";
+        QTest::newRow("million") << "1000000"
+                                 << "1,000,000.00";
+        QTest::newRow("comma thousands") << "1,000"
+                                         << "1,000.00";
+        QTest::newRow("pad") << "2.5"
+                             << "2.50";
+        QTest::newRow("half up") << "0.125"
+                                 << "0.13";
+        QTest::newRow("binary trap") << "2.675"
+                                     << "2.68";
+        QTest::newRow("half away from zero") << "-2.675"
+                                             << "-2.68";
+        QTest::newRow("carry") << "999.995"
+                               << "1,000.00";
+        QTest::newRow("tiny negative") << "-0.001"
+                                       << "0.00";
+        QTest::newRow("blanks") << "  42.1 "
+                                << "42.10";
+        QTest::newRow("exponent") << "1.5e3"
+                                  << "1,500.00";
+        QTest::newRow("negative exponent") << "125e-3"
+                                           << "0.13";
+        QTest::newRow("shortest double text") << "0.30000000000000004"
+                                              << "0.30";
     }
 
     void formatStringToDecimal()
@@ -59,7 +80,8 @@ private Q_SLOTS:
     void formatStringToDecimalRejectsNonNumbers()
     {
         for (const char *bad : {"", " ", "abc", "1.2.3", "12kg", "-", "1e", "1e999", ",", "NaN"})
-            QVERIFY_THROWS_EXCEPTION(NumberFormatError, ::formatStringToDecimal(QString::fromLatin1(bad)));
+            QVERIFY_THROWS_EXCEPTION(
+                NumberFormatError, ::formatStringToDecimal(QString::fromLatin1(bad)));
     }
 
     void shortestDouble_data()
@@ -115,7 +137,8 @@ private Q_SLOTS:
 
     void listInputComparesByIdentity()
     {
-        const QList<BoMRowModel> rows {BoMRowModel {std::nullopt, std::nullopt, "A", 1, "KG", false}};
+        const QList<BoMRowModel> rows {
+            BoMRowModel {std::nullopt, std::nullopt, "A", 1, "KG", false}};
         const ListInput first = ListInput::dirty(rows);
         QVERIFY(first == first);
         QVERIFY(first != ListInput::dirty(rows));

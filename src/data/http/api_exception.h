@@ -11,8 +11,7 @@ public:
     explicit ApiException(const QString &message)
         : std::runtime_error(message.toStdString())
         , message_(message)
-    {
-    }
+    { }
 
     const QString &message() const noexcept { return message_; }
 

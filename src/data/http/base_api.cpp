@@ -24,25 +24,25 @@ BaseAPI &BaseAPI::instance()
 
 QCoro::Task<HttpResponse> BaseAPI::call(HttpRequest request, const QString &token)
 {
-    request.headers = {{"Authorization", "Bearer " + token.toUtf8()},
-                       {"Accept", "application/json"}};
+    request.headers
+        = {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}};
     return sendMappingErrors(client_, request);
 }
 
-QCoro::Task<HttpResponse> BaseAPI::getAll(const QString &token, const QueryParams &query,
-                                          const QString &path)
+QCoro::Task<HttpResponse> BaseAPI::getAll(
+    const QString &token, const QueryParams &query, const QString &path)
 {
     return call(HttpRequest {"GET", path, query, std::nullopt, {}}, token);
 }
 
-QCoro::Task<HttpResponse> BaseAPI::create(const QString &token, const OrderedJson &body,
-                                          const QString &path)
+QCoro::Task<HttpResponse> BaseAPI::create(
+    const QString &token, const OrderedJson &body, const QString &path)
 {
     return call(HttpRequest {"POST", path, {}, QByteArray::fromStdString(body.dump()), {}}, token);
 }
 
-QCoro::Task<HttpResponse> BaseAPI::update(const QString &token, const OrderedJson &body,
-                                          const QString &path)
+QCoro::Task<HttpResponse> BaseAPI::update(
+    const QString &token, const OrderedJson &body, const QString &path)
 {
     return call(HttpRequest {"PUT", path, {}, QByteArray::fromStdString(body.dump()), {}}, token);
 }
@@ -55,11 +55,9 @@ LoginAPI &LoginAPI::instance()
 
 QCoro::Task<HttpResponse> LoginAPI::login(const Credentials &credentials)
 {
-    HttpRequest request {"GET",
-                         QStringLiteral("/api/auth/login"),
-                         {{QStringLiteral("username"), credentials.username},
-                          {QStringLiteral("password"), credentials.password}},
-                         std::nullopt,
-                         {}};
+    HttpRequest request {"GET", QStringLiteral("/api/auth/login"),
+        {{QStringLiteral("username"), credentials.username},
+            {QStringLiteral("password"), credentials.password}},
+        std::nullopt, {}};
     return sendMappingErrors(client_, request);
 }

@@ -11,18 +11,17 @@ class BaseAPI
 public:
     explicit BaseAPI(HttpClient &client)
         : client_(client)
-    {
-    }
+    { }
 
     // The process-wide instance on the shared client.
     static BaseAPI &instance();
 
-    QCoro::Task<HttpResponse> getAll(const QString &token, const QueryParams &query,
-                                     const QString &path);
-    QCoro::Task<HttpResponse> create(const QString &token, const OrderedJson &body,
-                                     const QString &path);
-    QCoro::Task<HttpResponse> update(const QString &token, const OrderedJson &body,
-                                     const QString &path);
+    QCoro::Task<HttpResponse> getAll(
+        const QString &token, const QueryParams &query, const QString &path);
+    QCoro::Task<HttpResponse> create(
+        const QString &token, const OrderedJson &body, const QString &path);
+    QCoro::Task<HttpResponse> update(
+        const QString &token, const OrderedJson &body, const QString &path);
 
 private:
     QCoro::Task<HttpResponse> call(HttpRequest request, const QString &token);
@@ -42,8 +41,7 @@ class LoginAPI
 public:
     explicit LoginAPI(HttpClient &client)
         : client_(client)
-    {
-    }
+    { }
 
     static LoginAPI &instance();
 

@@ -25,8 +25,10 @@ bool isRedirect(int status)
 bool carriesHttpAnswer(QNetworkReply::NetworkError error)
 {
     return error == QNetworkReply::NoError
-        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || (error >= QNetworkReply::ContentAccessDenied
+            && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError
+            && error <= QNetworkReply::UnknownServerError)
         || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
@@ -62,8 +64,7 @@ HttpResponse readResponse(QNetworkReply *reply)
 {
     HttpResponse response;
     response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.reasonPhrase
-        = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     response.rawBody = reply->readAll();
     if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()))
         response.json = JsonDocument::parse(response.rawBody);
@@ -113,7 +114,7 @@ QNetworkRequest HttpClient::networkRequest(const HttpRequest &request, const QUr
     }
     if (request.jsonBody)
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                                 QByteArrayLiteral("application/json; charset=utf-8"));
+            QByteArrayLiteral("application/json; charset=utf-8"));
     if (url.scheme() == QLatin1String("https") && !settings_.extraCaCertificates.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(settings_.extraCaCertificates);
@@ -158,17 +159,18 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
         if (isRedirect(statusCode) && reply->hasRawHeader("Location")) {
             if (redirects >= settings_.maxRedirects)
                 throw fail({HttpClientError::Kind::Transport,
-                            QStringLiteral("The server redirected too many times."), {}});
+                    QStringLiteral("The server redirected too many times."), {}});
             const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
             const bool downgrade = url.scheme() == QLatin1String("https")
                 && target.scheme() != QLatin1String("https");
-            if (downgrade || (target.scheme() != QLatin1String("http")
-                              && target.scheme() != QLatin1String("https")))
+            if (downgrade
+                || (target.scheme() != QLatin1String("http")
+                    && target.scheme() != QLatin1String("https")))
                 throw fail({HttpClientError::Kind::Transport,
-                            QStringLiteral("The server redirected to an insecure address (%1); "
-                                           "the redirect was refused.")
-                                .arg(target.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
-                            {}});
+                    QStringLiteral("The server redirected to an insecure address (%1); "
+                                   "the redirect was refused.")
+                        .arg(target.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
+                    {}});
             if (statusCode == 303
                 || ((statusCode == 301 || statusCode == 302) && request.method == "POST")) {
                 request.method = "GET";

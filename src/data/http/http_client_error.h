@@ -12,6 +12,6 @@ struct HttpClientError
     enum class Kind { ConnectionTimeout, Transport, BadStatus };
 
     Kind kind;
-    QString cause;                       // the transport's own text, if any
+    QString cause; // the transport's own text, if any
     std::optional<HttpResponse> response; // set for BadStatus
 };

@@ -10,9 +10,9 @@ class HttpClient;
 // How the one HTTP client of the process talks to the server.
 struct HttpClientSettings
 {
-    QUrl baseUrl;                                      // scheme, host and port only
+    QUrl baseUrl; // scheme, host and port only
     std::chrono::milliseconds transferTimeout {60000}; // no progress for this long ends a call
-    QList<QSslCertificate> extraCaCertificates;        // trusted besides the system's
+    QList<QSslCertificate> extraCaCertificates; // trusted besides the system's
     int maxRedirects = 5;
 
     static HttpClientSettings forServer(const QUrl &baseUrl)

@@ -17,5 +17,4 @@ public:
 // Installed on the shared client. It passes everything on unchanged and
 // records nothing: requests carry passwords and tokens.
 class Logging final : public HttpInterceptor
-{
-};
+{ };

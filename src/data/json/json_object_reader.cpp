@@ -26,17 +26,18 @@ JsonObjectReader::JsonObjectReader(simdjson::dom::element element, const char *w
     : what_(what)
 {
     if (!element.is_object())
-        throw JsonReadError(QStringLiteral("The %1 is malformed: it should be an object, but it is %2.")
-                                .arg(QLatin1String(what), QLatin1String(describeJsonType(element))));
+        throw JsonReadError(
+            QStringLiteral("The %1 is malformed: it should be an object, but it is %2.")
+                .arg(QLatin1String(what), QLatin1String(describeJsonType(element))));
     object_ = element.get_object().value_unsafe();
 }
 
-void JsonObjectReader::fail(std::string_view key, const char *expected,
-                            simdjson::dom::element actual) const
+void JsonObjectReader::fail(
+    std::string_view key, const char *expected, simdjson::dom::element actual) const
 {
     throw JsonReadError(QStringLiteral("The %1 is malformed: \"%2\" should be %3, but it is %4.")
                             .arg(QLatin1String(what_), toQString(key), QLatin1String(expected),
-                                 QLatin1String(describeJsonType(actual))));
+                                QLatin1String(describeJsonType(actual))));
 }
 
 void JsonObjectReader::failMissing(std::string_view key) const

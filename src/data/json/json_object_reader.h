@@ -32,8 +32,8 @@ public:
     std::optional<simdjson::dom::element> optionalObject(std::string_view key) const;
     simdjson::dom::element requiredObject(std::string_view key) const;
 
-    [[noreturn]] void fail(std::string_view key, const char *expected,
-                           simdjson::dom::element actual) const;
+    [[noreturn]] void fail(
+        std::string_view key, const char *expected, simdjson::dom::element actual) const;
     [[noreturn]] void failMissing(std::string_view key) const;
 
 private:
@@ -52,16 +52,17 @@ inline QString toQString(std::string_view text)
 }
 
 // Reads every element of a JSON array that must hold objects, in order.
-template<typename Record, typename Reader>
+template <typename Record, typename Reader>
 QList<Record> readObjectArray(simdjson::dom::array array, const char *what, Reader &&read)
 {
     QList<Record> records;
     records.reserve(qsizetype(array.size()));
     for (simdjson::dom::element element : array) {
         if (!element.is_object())
-            throw JsonReadError(QStringLiteral("The %1 list is malformed: every element should be "
-                                               "an object, but one is %2.")
-                                    .arg(QLatin1String(what), QLatin1String(describeJsonType(element))));
+            throw JsonReadError(
+                QStringLiteral("The %1 list is malformed: every element should be "
+                               "an object, but one is %2.")
+                    .arg(QLatin1String(what), QLatin1String(describeJsonType(element))));
         records.append(read(element));
     }
     return records;

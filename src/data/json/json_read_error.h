@@ -11,8 +11,7 @@ public:
     explicit JsonReadError(const QString &description)
         : std::runtime_error(description.toStdString())
         , description_(description)
-    {
-    }
+    { }
 
     const QString &description() const noexcept { return description_; }
 

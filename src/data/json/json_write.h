@@ -16,14 +16,11 @@ inline OrderedJson toJson(const DateTime &value)
 {
     return value.toIso8601().toStdString();
 }
-template<typename T>
-OrderedJson toJson(const T &value)
-    requires std::is_arithmetic_v<T>
+template <typename T> OrderedJson toJson(const T &value) requires std::is_arithmetic_v<T>
 {
     return value;
 }
-template<typename T>
-OrderedJson toJson(const std::optional<T> &value)
+template <typename T> OrderedJson toJson(const std::optional<T> &value)
 {
     return value ? toJson(*value) : OrderedJson(nullptr);
 }

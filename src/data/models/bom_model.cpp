@@ -19,9 +19,12 @@ BoMRowModel BoMRowModel::fromJson(simdjson::dom::element json)
 OrderedJson BoMRowModel::toJson() const
 {
     return OrderedJson {
-        {"id", ::toJson(id)},           {"bom_id", ::toJson(bomId)},
-        {"item_code", ::toJson(itemCode)}, {"quantity", quantity},
-        {"uom", ::toJson(uom)},         {"isRemoved", isRemoved},
+        {"id", ::toJson(id)},
+        {"bom_id", ::toJson(bomId)},
+        {"item_code", ::toJson(itemCode)},
+        {"quantity", quantity},
+        {"uom", ::toJson(uom)},
+        {"isRemoved", isRemoved},
     };
 }
 
@@ -43,8 +46,8 @@ BoMModel BoMModel::fromJson(simdjson::dom::element json)
         .rows = {},
     };
     if (const auto rows = read.optionalArray("rows"))
-        bom.rows = readObjectArray<BoMRowModel>(*rows, "bill of materials row",
-                                                &BoMRowModel::fromJson);
+        bom.rows
+            = readObjectArray<BoMRowModel>(*rows, "bill of materials row", &BoMRowModel::fromJson);
     return bom;
 }
 
@@ -141,6 +144,6 @@ OrderedJson BranchModel::toJson() const
 size_t qHash(const BranchModel &branch, size_t seed) noexcept
 {
     return qHashMulti(seed, QStringLiteral("BranchModel"), branch.id, branch.code,
-                      branch.description.value_or(QString()), bool(branch.description),
-                      branch.seriesCode, branch.priceListCode);
+        branch.description.value_or(QString()), bool(branch.description), branch.seriesCode,
+        branch.priceListCode);
 }

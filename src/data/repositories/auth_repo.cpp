@@ -3,8 +3,8 @@
 #include "data/repositories/local_storage_repo.h"
 
 #include <QCoroSignal>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -29,8 +29,7 @@ AuthRepo::AuthRepo(LocalStorageRepo &store, LoginAPI &loginApi, QObject *parent)
     : QObject(parent)
     , store_(store)
     , loginApi_(loginApi)
-{
-}
+{ }
 
 AuthRepo &AuthRepo::instance()
 {

@@ -13,8 +13,7 @@ struct KeychainResult
     QString text;
 };
 
-template<typename Job>
-QCoro::Task<KeychainResult> runJob(Job *job)
+template <typename Job> QCoro::Task<KeychainResult> runJob(Job *job)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false); // never store secrets in the clear
@@ -33,8 +32,7 @@ QCoro::Task<KeychainResult> runJob(Job *job)
 LocalStorageRepo::LocalStorageRepo(QString service, QObject *parent)
     : QObject(parent)
     , service_(std::move(service))
-{
-}
+{ }
 
 LocalStorageRepo::~LocalStorageRepo() = default;
 

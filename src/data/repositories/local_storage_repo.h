@@ -27,8 +27,8 @@ public:
     static inline const QString userDataKey = QStringLiteral("userData");
     static inline const QString accessTokenKey = QStringLiteral("access_token");
 
-    explicit LocalStorageRepo(QString service = QStringLiteral("velmora"),
-                              QObject *parent = nullptr);
+    explicit LocalStorageRepo(
+        QString service = QStringLiteral("velmora"), QObject *parent = nullptr);
     ~LocalStorageRepo() override;
 
     static LocalStorageRepo &instance();

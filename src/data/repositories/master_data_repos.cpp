@@ -2,9 +2,8 @@
 
 BomRepo::BomRepo(LocalStorageRepo &store, BaseAPI &api, QObject *parent)
     : RecordListRepo(store, api, QStringLiteral("/api/bom"), QStringLiteral("/get_all"),
-                     "bill of materials", parent)
-{
-}
+        "bill of materials", parent)
+{ }
 
 QCoro::Task<QString> BomRepo::create(const OrderedJson &body)
 {
@@ -15,30 +14,27 @@ QCoro::Task<QString> BomRepo::create(const OrderedJson &body)
 
 QCoro::Task<QString> BomRepo::update(const OrderedJson &body, qint64 id)
 {
-    auto sending = api_.update(store_.tokenText(), body,
-                               path() + QStringLiteral("/update/") + QString::number(id));
+    auto sending = api_.update(
+        store_.tokenText(), body, path() + QStringLiteral("/update/") + QString::number(id));
     const HttpResponse response = co_await std::move(sending);
     co_return response.messageText();
 }
 
 UoMRepo::UoMRepo(LocalStorageRepo &store, BaseAPI &api, QObject *parent)
     : RecordListRepo(store, api, QStringLiteral("/api/item/uom"), QStringLiteral("/getall"),
-                     "unit of measure", parent)
-{
-}
+        "unit of measure", parent)
+{ }
 
 ProductRepo::ProductRepo(LocalStorageRepo &store, BaseAPI &api, QObject *parent)
-    : RecordListRepo(store, api, QStringLiteral("/api/item"), QStringLiteral("/getall"),
-                     "product", parent)
-{
-}
+    : RecordListRepo(
+        store, api, QStringLiteral("/api/item"), QStringLiteral("/getall"), "product", parent)
+{ }
 
 BranchRepo::BranchRepo(LocalStorageRepo &store, BaseAPI &api, QObject *parent)
     : QObject(parent)
     , store_(store)
     , api_(api)
-{
-}
+{ }
 
 QCoro::Task<HttpResponse> BranchRepo::getAll(const QueryParams &query)
 {

@@ -12,8 +12,7 @@
 
 // A repository that fetches one kind of record and keeps the list of its
 // last successful fetch. A failed fetch leaves the list as it was.
-template<typename Record>
-class RecordListRepo : public QObject
+template <typename Record> class RecordListRepo : public QObject
 {
 public:
     using RecordPtr = std::shared_ptr<const Record>;
@@ -43,15 +42,14 @@ public:
 
 protected:
     RecordListRepo(LocalStorageRepo &store, BaseAPI &api, QString path, QString getAllSuffix,
-                   const char *recordName, QObject *parent)
+        const char *recordName, QObject *parent)
         : QObject(parent)
         , store_(store)
         , api_(api)
         , path_(std::move(path))
         , getAllSuffix_(std::move(getAllSuffix))
         , recordName_(recordName)
-    {
-    }
+    { }
 
     LocalStorageRepo &store_;
     BaseAPI &api_;

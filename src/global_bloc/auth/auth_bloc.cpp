@@ -1,15 +1,13 @@
 #include "global_bloc/auth/auth_bloc.h"
-#include "data/http/api_exception.h"
-#include "data/json/json_read_error.h"
 #include "data/repositories/auth_repo.h"
+#include "utils/failure_text.h"
 
 #include <QPointer>
 
 AuthBloc::AuthBloc(AuthRepo &repo, QObject *parent)
     : Bloc(AuthState {}, parent)
     , repo_(repo)
-{
-}
+{ }
 
 void AuthBloc::add(const AuthEvent &event)
 {
@@ -28,20 +26,18 @@ QCoro::Task<> AuthBloc::onLoginSubmitted(LoginSubmitted event)
 {
     QPointer<AuthBloc> self(this);
     emitState(state().withStatus(AuthStateStatus::loading));
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         const Credentials credentials {event.username, event.password};
         auto signingIn = repo_.loginWithCredentials(credentials);
         co_await std::move(signingIn);
-    } catch (const ApiException &error) {
-        failure = error.message();
-    } catch (const std::exception &error) {
-        failure = describeFailure(error);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     if (failure)
-        emitState(AuthState {AuthStateStatus::error, *failure});
+        emitState(AuthState {AuthStateStatus::error, failureText(failure)});
     else
         emitState(state().withStatus(AuthStateStatus::loggedIn));
 }

@@ -8,7 +8,6 @@
 
 using namespace std::chrono_literals;
 
-
 class TestApiClient : public QObject
 {
     Q_OBJECT
@@ -40,30 +39,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<CannedReply>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("404 plain") << CannedReply::text("nothing here", 404, "Not Found")
-                                   << "Error Code 404: Not Found";
-        QTest::newRow("404 empty") << CannedReply::empty(404, "Not Found")
-                                   << "Error Code 404: Not Found";
-        QTest::newRow("500 reason as sent")
-            << CannedReply::text("", 500, "Internal Server Error")
-            << "Error Code 500: Internal Server Error";
-        QTest::newRow("418 custom reason") << CannedReply::text("x", 418, "Oven Too Hot")
-                                           << "Error Code 418: Oven Too Hot";
-        QTest::newRow("401 json message")
-            << CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized")
-            << "Token expired";
-        QTest::newRow("503 json message")
-            << CannedReply::json(R"({"message": "Down for baking"})", 503, "Service Unavailable")
-            << "Down for baking";
-        QTest::newRow("json without message")
-            << CannedReply::json(R"({"error": "bad"})", 422, "Unprocessable Entity")
-            << "Error Code 422: Unprocessable Entity";
-        QTest::newRow("json message not text")
-            << CannedReply::json(R"({"message": 12})", 400, "Bad Request")
-            << "Error Code 400: Bad Request";
-        QTest::newRow("json content type, broken body")
-            << CannedReply::json("{\"message\": \"cut", 500, "Internal Server Error")
-            << "Error Code 500: Internal Server Error";
+        QTest::newRow("404 plain")
+            << CannedReply::text("nothing here", 404, "Not Found") << "Error Code 404: Not Found";
+        QTest::newRow("404 empty")
+            << CannedReply::empty(404, "Not Found") << "Error Code 404: Not Found";
+        QTest::newRow("500 reason as sent") << CannedReply::text("", 500, "Internal Server Error")
+                                            << "Error Code 500: Internal Server Error";
+        QTest::newRow("418 custom reason")
+            << CannedReply::text("x", 418, "Oven Too Hot") << "Error Code 418: Oven Too Hot";
+        QTest::newRow("401 json message") << CannedReply::json(R"({"message": "Token expired"})",
+            401, "Unauthorized") << "Token expired";
+        QTest::newRow("503 json message") << CannedReply::json(R"({"message": "Down for baking"})",
+            503, "Service Unavailable") << "Down for baking";
+        QTest::newRow("json without message") << CannedReply::json(R"({"error": "bad"})", 422,
+            "Unprocessable Entity") << "Error Code 422: Unprocessable Entity";
+        QTest::newRow("json message not text") << CannedReply::json(R"({"message": 12})", 400,
+            "Bad Request") << "Error Code 400: Bad Request";
+        QTest::newRow("json content type, broken body") << CannedReply::json("{\"message\": \"cut",
+            500, "Internal Server Error") << "Error Code 500: Internal Server Error";
     }
 
     void errorAnswersBecomeMessages()
@@ -72,8 +65,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         server->enqueue(reply);
         BaseAPI api(*client);
-        QCOMPARE(failureMessage(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x"))),
-                 message);
+        QCOMPARE(
+            failureMessage(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x"))), message);
     }
 
     void successStatusNeverRaises_data()
@@ -81,8 +74,7 @@ private Q_SLOTS:
         QTest::addColumn<CannedReply>("reply");
         QTest::addColumn<bool>("decodedAsJson");
         QTest::newRow("200 text") << CannedReply::text("hello", 200, "OK") << false;
-        QTest::newRow("204 empty") << CannedReply::empty(204, "No Content")
-                                   << false;
+        QTest::newRow("204 empty") << CannedReply::empty(204, "No Content") << false;
         QTest::newRow("201 json") << CannedReply::json(R"({"message": "made"})", 201, "Created")
                                   << true;
         QTest::newRow("200 broken json") << CannedReply::json("{\"data\": [", 200) << false;
@@ -113,18 +105,18 @@ private Q_SLOTS:
         HttpClient refusedClient(refusedSettings);
         const QString refused
             = failureMessage(BaseAPI(refusedClient).getAll("t", {}, QStringLiteral("/api/x")));
-        QVERIFY2(refused.contains(QLatin1String("refused"), Qt::CaseInsensitive),
-                 qPrintable(refused));
+        QVERIFY2(
+            refused.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(refused));
 
         BaseAPI api(*client);
         server->enqueue(CannedReply::silent());
         QCOMPARE(failureMessage(api.getAll("t", {}, QStringLiteral("/api/x"))),
-                 QStringLiteral("Connection timed out"));
+            QStringLiteral("Connection timed out"));
 
         server->enqueue(CannedReply::resetMidBody());
         const QString reset = failureMessage(api.getAll("t", {}, QStringLiteral("/api/x")));
-        QVERIFY2(!reset.isEmpty() && reset != QLatin1String("Connection timed out"),
-                 qPrintable(reset));
+        QVERIFY2(
+            !reset.isEmpty() && reset != QLatin1String("Connection timed out"), qPrintable(reset));
 
         // The next good answer works after all of that.
         server->enqueue(CannedReply::json(R"({"data": []})"));
@@ -144,24 +136,26 @@ private Q_SLOTS:
         BaseAPI api(*client);
         server->setHandler([](const RecordedRequest &) { return CannedReply::json("{}"); });
         awaitTask(api.getAll(token, {}, QStringLiteral("/api/item/getall")));
-        awaitTask(api.create(token, OrderedJson {{"b", 1}, {"a", 2}}, QStringLiteral("/api/bom/new")));
+        awaitTask(
+            api.create(token, OrderedJson {{"b", 1}, {"a", 2}}, QStringLiteral("/api/bom/new")));
         awaitTask(api.update(token, OrderedJson {{"ids", {3, 1}}, {"sap_number", 7}},
-                             QStringLiteral("/api/bom/update/12")));
+            QStringLiteral("/api/bom/update/12")));
         const auto &requests = server->requests();
         QCOMPARE(requests.size(), 3);
         QStringList lines;
         for (const RecordedRequest &r : requests) {
             QCOMPARE(r.header("authorization"), "Bearer " + token.toUtf8());
             QCOMPARE(r.header("accept"), QByteArray("application/json"));
-            lines << QString::fromUtf8(r.method + ' ' + r.path.toUtf8() + ' ' + r.body + ' '
-                                       + r.header("content-type"));
+            lines << QString::fromUtf8(
+                r.method + ' ' + r.path.toUtf8() + ' ' + r.body + ' ' + r.header("content-type"));
         }
-        QCOMPARE(lines, QStringList({
-                            "GET /api/item/getall  ",
-                            "POST /api/bom/new {\"b\":1,\"a\":2} application/json; charset=utf-8",
-                            "PUT /api/bom/update/12 {\"ids\":[3,1],\"sap_number\":7} "
-                            "application/json; charset=utf-8",
-                        }));
+        QCOMPARE(lines,
+            QStringList({
+                "GET /api/item/getall  ",
+                "POST /api/bom/new {\"b\":1,\"a\":2} application/json; charset=utf-8",
+                "PUT /api/bom/update/12 {\"ids\":[3,1],\"sap_number\":7} "
+                "application/json; charset=utf-8",
+            }));
     }
 
     void loginCarriesNoTokenAndEncodesCredentials()

@@ -82,9 +82,9 @@ private Q_SLOTS:
         QCOMPARE(repo.user()->branch, QStringLiteral("MAIN"));
         QCOMPARE(store->tokenText(), QStringLiteral("top-token"));
         QCOMPARE(*store->read(LocalStorageRepo::userDataKey),
-                 QStringLiteral(R"({"id":7,"username":"ana","fullname":"Ana Cruz","isActive":true,)"
-                                R"("date_updated":"2024-03-07T14:05:09.123456Z","branch":"MAIN",)"
-                                R"("whse":null,"token":"inner-token"})"));
+            QStringLiteral(R"({"id":7,"username":"ana","fullname":"Ana Cruz","isActive":true,)"
+                           R"("date_updated":"2024-03-07T14:05:09.123456Z","branch":"MAIN",)"
+                           R"("whse":null,"token":"inner-token"})"));
         awaitTask(store->flush());
 
         // A new run restores the sign-in without asking the server.
@@ -114,8 +114,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("mentions");
         QTest::newRow("no data") << QByteArray(R"({"token": "t"})") << "\"data\" is missing";
-        QTest::newRow("data not object") << QByteArray(R"({"data": [], "token": "t"})")
-                                         << "\"data\" should be an object";
+        QTest::newRow("data not object")
+            << QByteArray(R"({"data": [], "token": "t"})") << "\"data\" should be an object";
         QTest::newRow("token not text") << signInAnswer("5") << "\"token\" should be a string";
         QTest::newRow("no token") << QByteArray("{\"data\": " + userJson + "}")
                                   << "\"token\" is missing";
@@ -183,7 +183,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, dateUpdated);
         AuthUserModel user {1, "u", std::nullopt, false, *DateTime::parseIso8601(dateUpdated),
-                            std::nullopt, "W1", "tok"};
+            std::nullopt, "W1", "tok"};
         const std::string text = user.toJson().dump();
         QVERIFY(QString::fromStdString(text).contains("\"date_updated\":\"" + dateUpdated + "\""));
         simdjson::dom::parser parser;
@@ -207,14 +207,13 @@ private Q_SLOTS:
         }
         using S = AuthStateStatus;
         const QString wrong = QStringLiteral("Wrong password");
-        QCOMPARE(recorder.states, (QList<AuthState> {{S::loading, ""}, {S::error, wrong},
-                                                     {S::loading, wrong}, {S::error, wrong},
-                                                     {S::loading, wrong}, {S::loggedIn, wrong}}));
+        QCOMPARE(recorder.states,
+            (QList<AuthState> {{S::loading, ""}, {S::error, wrong}, {S::loading, wrong},
+                {S::error, wrong}, {S::loading, wrong}, {S::loggedIn, wrong}}));
         recorder.states.clear();
         bloc.add(LogoutSubmitted {});
         QVERIFY(spinUntil([&] { return bloc.state().status == AuthStateStatus::loggedOut; }));
-        QCOMPARE(recorder.states,
-                 (QList<AuthState> {{S::loading, wrong}, {S::loggedOut, wrong}}));
+        QCOMPARE(recorder.states, (QList<AuthState> {{S::loading, wrong}, {S::loggedOut, wrong}}));
         QVERIFY(!repo.isLoggedIn());
         awaitTask(store->flush());
     }

@@ -47,30 +47,36 @@ private Q_SLOTS:
         awaitTask(units.getAll());
         awaitTask(products.getAll());
         awaitTask(branches.getAll({{"q", "north side"}}));
-        QCOMPARE(awaitTask(boms.create(OrderedJson {{"header", {{"item_code", "A"}}}, {"rows", OrderedJson::array()}})),
-                 QStringLiteral("done"));
-        QCOMPARE(awaitTask(boms.update(OrderedJson {{"rows", OrderedJson::array()}}, 12)), QStringLiteral("done"));
+        QCOMPARE(awaitTask(boms.create(OrderedJson {
+                     {"header", {{"item_code", "A"}}}, {"rows", OrderedJson::array()}})),
+            QStringLiteral("done"));
+        QCOMPARE(awaitTask(boms.update(OrderedJson {{"rows", OrderedJson::array()}}, 12)),
+            QStringLiteral("done"));
         awaitTask(issues.getForSap({{"is_for_sap", "True"}, {"from_date", "03/07/2024"},
-                                    {"to_date", ""}, {"branch", "MAIN"}, {"size", "50"}, {"page", "2"}}));
+            {"to_date", ""}, {"branch", "MAIN"}, {"size", "50"}, {"page", "2"}}));
         QCOMPARE(awaitTask(issues.update(OrderedJson {{"ids", {4, 2}}, {"sap_number", 5001}})),
-                 QStringLiteral("done"));
+            QStringLiteral("done"));
 
         QStringList lines;
         for (const RecordedRequest &r : f->server->requests()) {
             lines << requestLine(r);
             QCOMPARE(r.header("authorization"), QByteArray("Bearer null"));
         }
-        QCOMPARE(lines, QStringList({
-            "GET /api/bom/get_all",
-            "GET /api/item/uom/getall",
-            "GET /api/item/getall",
-            "GET /api/branch/get_all?q=north%20side",
-            "POST /api/bom/new {\"header\":{\"item_code\":\"A\"},\"rows\":[]}",
-            "PUT /api/bom/update/12 {\"rows\":[]}",
-            "GET /api/production/issue_for_prod/get_for_sap/?is_for_sap=True&from_date=03%2F07%2F2024"
-            "&to_date=&branch=MAIN&size=50&page=2",
-            "PUT /api/production/issue_for_prod/update/sap_num/ {\"ids\":[4,2],\"sap_number\":5001}",
-        }));
+        QCOMPARE(lines,
+            QStringList({
+                "GET /api/bom/get_all",
+                "GET /api/item/uom/getall",
+                "GET /api/item/getall",
+                "GET /api/branch/get_all?q=north%20side",
+                "POST /api/bom/new {\"header\":{\"item_code\":\"A\"},\"rows\":[]}",
+                "PUT /api/bom/update/12 {\"rows\":[]}",
+                "GET "
+                "/api/production/issue_for_prod/get_for_sap/"
+                "?is_for_sap=True&from_date=03%2F07%2F2024"
+                "&to_date=&branch=MAIN&size=50&page=2",
+                "PUT /api/production/issue_for_prod/update/sap_num/ "
+                "{\"ids\":[4,2],\"sap_number\":5001}",
+            }));
     }
 
     void storedTokenIsSent()
@@ -93,7 +99,8 @@ private Q_SLOTS:
 
         f->server->enqueue(CannedReply::text("", 500, "Internal Server Error"));
         QVERIFY_THROWS_EXCEPTION(ApiException, awaitTask(boms.getAll()));
-        f->server->enqueue(CannedReply::json(R"({"data": [{"id": 1, "item_code": "X", "quantity": "1", "uom": "PC"}]})"));
+        f->server->enqueue(CannedReply::json(
+            R"({"data": [{"id": 1, "item_code": "X", "quantity": "1", "uom": "PC"}]})"));
         QVERIFY_THROWS_EXCEPTION(JsonReadError, awaitTask(boms.getAll()));
         f->server->enqueue(CannedReply::json(R"({"items": []})"));
         QVERIFY_THROWS_EXCEPTION(JsonReadError, awaitTask(boms.getAll()));

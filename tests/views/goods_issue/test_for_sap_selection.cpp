@@ -7,7 +7,7 @@ using namespace ForSapSelection;
 namespace {
 
 GoodsIssueRowModel row(std::optional<QString> item, std::optional<double> quantity,
-                       std::optional<QString> whse, std::optional<QString> uom = QString("KG"))
+    std::optional<QString> whse, std::optional<QString> uom = QString("KG"))
 {
     GoodsIssueRowModel r;
     r.itemCode = std::move(item);
@@ -37,7 +37,8 @@ QString describe(const QList<SelectedItemModel> &lines)
 {
     QStringList parts;
     for (const SelectedItemModel &l : lines)
-        parts << QStringLiteral("%1/%2/%3/%4").arg(l.itemCode).arg(l.quantity).arg(l.whsecode, l.uom);
+        parts
+            << QStringLiteral("%1/%2/%3/%4").arg(l.itemCode).arg(l.quantity).arg(l.whsecode, l.uom);
     return parts.join(QLatin1String(", "));
 }
 
@@ -62,25 +63,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lines");
         QTest::newRow("two issues")
             << QList {issue(1, {row("FLOUR", 10, "W1"), row("SUGAR", 2.5, "W1")}),
-                      issue(2, {row("FLOUR", 5, "W1")})}
+                   issue(2, {row("FLOUR", 5, "W1")})}
             << "FLOUR/15/W1/KG, SUGAR/2.5/W1/KG";
-        QTest::newRow("same item two warehouses")
-            << QList {issue(1, {row("FLOUR", 3, "W1")}), issue(2, {row("FLOUR", 3, "W2")})}
-            << "FLOUR/3/W1/KG, FLOUR/3/W2/KG";
-        QTest::newRow("same item same warehouse")
-            << QList {issue(1, {row("FLOUR", 3, "W1")}), issue(2, {row("FLOUR", 3, "W1")})}
-            << "FLOUR/6/W1/KG";
-        QTest::newRow("different units stay apart")
-            << QList {issue(1, {row("FLOUR", 10, "W1", "KG"), row("FLOUR", 500, "W1", "G"),
-                                row("FLOUR", 1, "W1", "KG")})}
-            << "FLOUR/11/W1/KG, FLOUR/500/W1/G";
+        QTest::newRow("same item two warehouses") << QList {issue(1, {row("FLOUR", 3, "W1")}),
+            issue(2, {row("FLOUR", 3, "W2")})} << "FLOUR/3/W1/KG, FLOUR/3/W2/KG";
+        QTest::newRow("same item same warehouse") << QList {issue(1, {row("FLOUR", 3, "W1")}),
+            issue(2, {row("FLOUR", 3, "W1")})} << "FLOUR/6/W1/KG";
+        QTest::newRow("different units stay apart") << QList {issue(1,
+            {row("FLOUR", 10, "W1", "KG"), row("FLOUR", 500, "W1", "G"),
+                row("FLOUR", 1, "W1", "KG")})} << "FLOUR/11/W1/KG, FLOUR/500/W1/G";
         QTest::newRow("absent quantity adds nothing")
             << QList {issue(1, {row("SALT", 1, "W1"), row("SALT", std::nullopt, "W1")})}
             << "SALT/1/W1/KG";
-        QTest::newRow("absent codes never match")
-            << QList {issue(1, {row(std::nullopt, 1, "W1"), row(std::nullopt, 2, "W1"),
-                                row("EGG", 1, std::nullopt, std::nullopt)})}
-            << "/1/W1/KG, /2/W1/KG, EGG/1//";
+        QTest::newRow("absent codes never match") << QList {issue(1,
+            {row(std::nullopt, 1, "W1"), row(std::nullopt, 2, "W1"),
+                row("EGG", 1, std::nullopt, std::nullopt)})}
+                                                  << "/1/W1/KG, /2/W1/KG, EGG/1//";
         QTest::newRow("nothing selected") << QList<GoodsIssueHeaderModel> {} << "";
     }
 
@@ -93,11 +91,14 @@ private Q_SLOTS:
 
     void clipboardText()
     {
-        const auto lines = sumSelectedRows(
-            {issue(1, {row("FLOUR", 10, "W1"), row("SUGAR", 2.5, "W1")}), issue(2, {row("FLOUR", 5, "W1")})});
-        QCOMPARE(ForSapSelection::clipboardText(lines), QStringLiteral("FLOUR\t15.0\tW1\nSUGAR\t2.5\tW1"));
-        QCOMPARE(ForSapSelection::clipboardText(sumSelectedRows({issue(1, {row("X", 0.1, "W"), row("X", 0.2, "W")})})),
-                 QStringLiteral("X\t0.30000000000000004\tW"));
+        const auto lines
+            = sumSelectedRows({issue(1, {row("FLOUR", 10, "W1"), row("SUGAR", 2.5, "W1")}),
+                issue(2, {row("FLOUR", 5, "W1")})});
+        QCOMPARE(ForSapSelection::clipboardText(lines),
+            QStringLiteral("FLOUR\t15.0\tW1\nSUGAR\t2.5\tW1"));
+        QCOMPARE(ForSapSelection::clipboardText(
+                     sumSelectedRows({issue(1, {row("X", 0.1, "W"), row("X", 0.2, "W")})})),
+            QStringLiteral("X\t0.30000000000000004\tW"));
         QCOMPARE(ForSapSelection::clipboardText({}), QString());
     }
 
@@ -107,8 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<GoodsIssueHeaderModel>>("selected");
         QTest::addColumn<SelectAllState>("state");
         const auto page = issues(1, 20);
-        QTest::newRow("nothing selected") << page << QList<GoodsIssueHeaderModel> {} << SelectAllState::unticked;
-        QTest::newRow("empty page") << QList<GoodsIssueHeaderModel> {} << issues(1, 3) << SelectAllState::unticked;
+        QTest::newRow("nothing selected")
+            << page << QList<GoodsIssueHeaderModel> {} << SelectAllState::unticked;
+        QTest::newRow("empty page")
+            << QList<GoodsIssueHeaderModel> {} << issues(1, 3) << SelectAllState::unticked;
         QTest::newRow("five of twenty") << page << issues(1, 5) << SelectAllState::mixed;
         QTest::newRow("all twenty") << page << issues(1, 20) << SelectAllState::ticked;
         QTest::newRow("twenty elsewhere") << page << issues(21, 40) << SelectAllState::unticked;
@@ -128,10 +131,12 @@ private Q_SLOTS:
     void selectAllAddsOnlyMissingAndRemovesByEquality()
     {
         const auto page = issues(1, 4);
-        QList<GoodsIssueHeaderModel> selected = {issue(9).withSelected(true), page[1].withSelected(true)};
+        QList<GoodsIssueHeaderModel> selected
+            = {issue(9).withSelected(true), page[1].withSelected(true)};
         selected = addPage(selected, withSelection(page, true));
         QCOMPARE(ids(selected), (QList<qint64> {9, 2, 1, 3, 4}));
-        QVERIFY(std::all_of(selected.cbegin(), selected.cend(), [](const auto &h) { return h.isSelected; }));
+        QVERIFY(std::all_of(
+            selected.cbegin(), selected.cend(), [](const auto &h) { return h.isSelected; }));
 
         // Removing compares whole headers: the page copies carry isSelected.
         QCOMPARE(ids(removePage(selected, page)), ids(selected));

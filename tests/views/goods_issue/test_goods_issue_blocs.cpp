@@ -12,7 +12,8 @@ QByteArray page(std::initializer_list<int> ids, int total)
 {
     QByteArray data;
     for (int id : ids)
-        data += (data.isEmpty() ? "" : ",") + QByteArray("{\"id\": ") + QByteArray::number(id) + "}";
+        data
+            += (data.isEmpty() ? "" : ",") + QByteArray("{\"id\": ") + QByteArray::number(id) + "}";
     return "{\"data\": [" + data + "], \"pagination\": {\"total\": " + QByteArray::number(total)
         + ", \"pages\": 1, \"current_page\": 1}}";
 }
@@ -39,8 +40,7 @@ class TestGoodsIssueBlocs : public QObject
     std::unique_ptr<RepoFixture> f;
     std::unique_ptr<GoodsIssueRepo> repo;
 
-    template<typename Bloc>
-    bool settle(Bloc &bloc, auto busyStatus)
+    template <typename Bloc> bool settle(Bloc &bloc, auto busyStatus)
     {
         return spinUntil([&] { return bloc.state().status != busyStatus; });
     }
@@ -65,7 +65,8 @@ private Q_SLOTS:
         QCOMPARE(ids(bloc.state()), (QList<qint64> {1, 2}));
         QCOMPARE(bloc.state().result.pagination->total, 45);
 
-        f->server->enqueue(CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized"));
+        f->server->enqueue(
+            CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized"));
         bloc.add(load("2"));
         QVERIFY(settle(bloc, FetchingStatus::loading));
         QCOMPARE(bloc.state().status, FetchingStatus::error);
@@ -83,7 +84,8 @@ private Q_SLOTS:
         for (const auto &s : recorder.states)
             statuses << s.status;
         using F = FetchingStatus;
-        QCOMPARE(statuses, (QList<F> {F::loading, F::success, F::loading, F::error, F::loading, F::success}));
+        QCOMPARE(statuses,
+            (QList<F> {F::loading, F::success, F::loading, F::error, F::loading, F::success}));
         QCOMPARE(f->server->requests().at(1).rawQuery, QByteArray("is_for_sap=True&page=2"));
     }
 
@@ -94,8 +96,9 @@ private Q_SLOTS:
         bloc.add(load("1"));
         QVERIFY(settle(bloc, FetchingStatus::loading));
         QCOMPARE(bloc.state().status, FetchingStatus::error);
-        QVERIFY2(bloc.state().statusMessage.contains(QLatin1String("\"sap_number\" should be an integer")),
-                 qPrintable(bloc.state().statusMessage));
+        QVERIFY2(bloc.state().statusMessage.contains(
+                     QLatin1String("\"sap_number\" should be an integer")),
+            qPrintable(bloc.state().statusMessage));
     }
 
     // Whatever order the answers come back in, the list shows the newest request's page.
@@ -163,7 +166,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("sentBody");
         QTest::addColumn<FormStatus>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("success") << QList<qint64> {4, 2} << CannedReply::json(R"({"message": "2 issues updated"})")
+        QTest::newRow("success") << QList<qint64> {4, 2}
+                                 << CannedReply::json(R"({"message": "2 issues updated"})")
                                  << QByteArray(R"({"ids":[4,2],"sap_number":5001})")
                                  << FormStatus::submissionSuccess << "2 issues updated";
         QTest::newRow("empty ids sent as they are")
@@ -175,7 +179,8 @@ private Q_SLOTS:
             << QByteArray(R"({"ids":[1],"sap_number":5001})") << FormStatus::submissionFailure
             << "The server's answer is malformed: \"message\" is missing.";
         QTest::newRow("server refuses")
-            << QList<qint64> {1} << CannedReply::json(R"({"message": "Issue 1 is already posted"})", 400, "Bad Request")
+            << QList<qint64> {1}
+            << CannedReply::json(R"({"message": "Issue 1 is already posted"})", 400, "Bad Request")
             << QByteArray(R"({"ids":[1],"sap_number":5001})") << FormStatus::submissionFailure
             << "Issue 1 is already posted";
     }
@@ -193,7 +198,8 @@ private Q_SLOTS:
         bloc.add(ButtonSubmitted {ids, 5001});
         QVERIFY(settle(bloc, FormStatus::submissionInProgress));
         QCOMPARE(recorder.states,
-                 (QList<GoodsIssueUpdateSapState> {{FormStatus::submissionInProgress, ""}, {status, message}}));
+            (QList<GoodsIssueUpdateSapState> {
+                {FormStatus::submissionInProgress, ""}, {status, message}}));
         QCOMPARE(f->server->requests().first().body, sentBody);
     }
 };

@@ -59,22 +59,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("sap number as text") << QByteArray(R"({"sap_number": "5001"})")
-                                            << "\"sap_number\" should be an integer, but it is a string";
+        QTest::newRow("sap number as text")
+            << QByteArray(R"({"sap_number": "5001"})")
+            << "\"sap_number\" should be an integer, but it is a string";
         QTest::newRow("id as real") << QByteArray(R"({"id": 5.0})")
                                     << "\"id\" should be an integer, but it is a decimal number";
         QTest::newRow("huge id") << QByteArray(R"({"id": 18446744073709551615})")
                                  << "\"id\" should be an integer of at most 64 bits";
-        QTest::newRow("remarks as number") << QByteArray(R"({"remarks": 3})")
-                                           << "\"remarks\" should be a string";
-        QTest::newRow("confirm as text") << QByteArray(R"({"confirm": "true"})")
-                                         << "\"confirm\" should be true or false";
+        QTest::newRow("remarks as number")
+            << QByteArray(R"({"remarks": 3})") << "\"remarks\" should be a string";
+        QTest::newRow("confirm as text")
+            << QByteArray(R"({"confirm": "true"})") << "\"confirm\" should be true or false";
         QTest::newRow("bad date") << QByteArray(R"({"transdate": "07/03/2024"})")
                                   << "\"transdate\" should be an ISO-8601 date-time";
-        QTest::newRow("rows not array") << QByteArray(R"({"issue_row": {}})")
-                                        << "\"issue_row\" should be an array";
-        QTest::newRow("row not object") << QByteArray(R"({"issue_row": [1]})")
-                                        << "every element should be an object";
+        QTest::newRow("rows not array")
+            << QByteArray(R"({"issue_row": {}})") << "\"issue_row\" should be an array";
+        QTest::newRow("row not object")
+            << QByteArray(R"({"issue_row": [1]})") << "every element should be an object";
         QTest::newRow("row quantity as text")
             << QByteArray(R"({"issue_row": [{"quantity": "5"}]})")
             << "The goods issue row is malformed: \"quantity\" should be a number";
@@ -101,17 +102,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fails");
         const QByteArray pagination
             = R"({"next_page": null, "per_page": 20, "total": 45, "pages": 3, "current_page": 1})";
-        QTest::newRow("full") << QByteArray(R"({"data": [{"id": 1}, {"id": 2}], "pagination": )"
-                                            + pagination + "}")
+        QTest::newRow("full") << QByteArray(
+            R"({"data": [{"id": 1}, {"id": 2}], "pagination": )" + pagination + "}")
                               << 2 << true << false;
-        QTest::newRow("data null") << QByteArray(R"({"data": null, "pagination": null})") << 0
-                                   << false << false;
+        QTest::newRow("data null")
+            << QByteArray(R"({"data": null, "pagination": null})") << 0 << false << false;
         QTest::newRow("nothing") << QByteArray("{}") << 0 << false << false;
         QTest::newRow("pagination without total")
             << QByteArray(R"({"data": [], "pagination": {"pages": 1, "current_page": 1}})") << 0
             << false << true;
-        QTest::newRow("pagination not object") << QByteArray(R"({"pagination": []})") << 0
-                                               << false << true;
+        QTest::newRow("pagination not object")
+            << QByteArray(R"({"pagination": []})") << 0 << false << true;
         QTest::newRow("header with wrong type")
             << QByteArray(R"({"data": [{"id": 1}, {"sap_number": "x"}]})") << 0 << false << true;
     }
@@ -169,7 +170,7 @@ private Q_SLOTS:
     {
         const SelectedItemModel line {"FLOUR", 15, "W1", "KG"};
         QCOMPARE(QString::fromStdString(line.toJson().dump()),
-                 QStringLiteral(R"({"item_code":"FLOUR","quantity":15.0,"whsecode":"W1"})"));
+            QStringLiteral(R"({"item_code":"FLOUR","quantity":15.0,"whsecode":"W1"})"));
     }
 };
 

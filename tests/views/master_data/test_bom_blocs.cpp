@@ -33,8 +33,10 @@ QString describeRows(const CreateUpdateBoMState &state)
 {
     QStringList parts;
     for (const BoMRowModel &row : state.fRows.rows())
-        parts << QStringLiteral("%1:%2%3%4").arg(row.itemCode).arg(row.quantity).arg(row.uom,
-                                                                                  row.isRemoved ? "-removed" : "");
+        parts << QStringLiteral("%1:%2%3%4")
+                     .arg(row.itemCode)
+                     .arg(row.quantity)
+                     .arg(row.uom, row.isRemoved ? "-removed" : "");
     return parts.join(u' ');
 }
 
@@ -96,16 +98,17 @@ private Q_SLOTS:
         QList<F> statuses;
         for (const auto &s : recorder.states)
             statuses << s.status;
-        QCOMPARE(statuses, (QList<F> {F::loading, F::success, F::loading, F::success, F::loading,
-                                      F::success, F::loading, F::success, F::loading, F::success}));
+        QCOMPARE(statuses,
+            (QList<F> {F::loading, F::success, F::loading, F::success, F::loading, F::success,
+                F::loading, F::success, F::loading, F::success}));
     }
 
     void listFailuresKeepTheShownBills_data()
     {
         QTest::addColumn<CannedReply>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("server error") << CannedReply::json(R"({"message": "Session ended"})", 401, "Unauthorized")
-                                      << "Session ended";
+        QTest::newRow("server error") << CannedReply::json(R"({"message": "Session ended"})", 401,
+            "Unauthorized") << "Session ended";
         QTest::newRow("malformed bills")
             << CannedReply::json(R"({"data": [{"item_code": "A"}]})")
             << "The bill of materials is malformed: \"quantity\" is missing.";
@@ -182,20 +185,20 @@ private Q_SLOTS:
         QTest::addColumn<QList<CreateUpdateBoMEvent>>("events");
         QTest::addColumn<QString>("rows");
         QTest::addColumn<FormStatus>("status");
-        QTest::newRow("same code merges into the first row")
-            << QList<CreateUpdateBoMEvent> {BomRowAdded {component("A", 2, "KG")},
-                                            BomRowAdded {component("A", 3, "G")}}
-            << "A:5KG" << FormStatus::invalid;
+        QTest::newRow("same code merges into the first row") << QList<CreateUpdateBoMEvent> {
+            BomRowAdded {component("A", 2, "KG")},
+            BomRowAdded {component("A", 3, "G")}} << "A:5KG" << FormStatus::invalid;
         QTest::newRow("case counts")
-            << QList<CreateUpdateBoMEvent> {BomRowAdded {component("A", 2)}, BomRowAdded {component("a", 3)}}
+            << QList<CreateUpdateBoMEvent> {BomRowAdded {component("A", 2)},
+                   BomRowAdded {component("a", 3)}}
             << "A:2KG a:3KG" << FormStatus::invalid;
         QTest::newRow("removed row is not merged into")
             << QList<CreateUpdateBoMEvent> {BomRowAdded {component("A", 2)}, BomRowRemoved {0},
-                                            BomRowAdded {component("A", 3)}}
+                   BomRowAdded {component("A", 3)}}
             << "A:2KG-removed A:3KG" << FormStatus::invalid;
         QTest::newRow("update keeps duplicates")
-            << QList<CreateUpdateBoMEvent> {BomRowAdded {component("A", 2)}, BomRowAdded {component("B", 1)},
-                                            BomRowUpdated {1, component("A", 4)}}
+            << QList<CreateUpdateBoMEvent> {BomRowAdded {component("A", 2)},
+                   BomRowAdded {component("B", 1)}, BomRowUpdated {1, component("A", 4)}}
             << "A:2KG A:4KG" << FormStatus::invalid;
     }
 
@@ -225,10 +228,11 @@ private Q_SLOTS:
         const RecordedRequest &sent = f->server->requests().first();
         QCOMPARE(sent.method + ' ' + sent.path.toUtf8(), QByteArray("PUT /api/bom/update/12"));
         QCOMPARE(sent.body,
-                 QByteArray(R"({"header":{"item_code":"FG-AB01","quantity":10.0,"uom":"PC","base_uom":"KG",)"
-                            R"("base_weight":2.5,"dw_pc_unbake":null,"dw_pc_baked":null,"premix_code":"PMX-9",)"
-                            R"("tdw":null},"rows":[{"id":7,"bom_id":12,"item_code":"FLOUR","quantity":1.5,)"
-                            R"("uom":"KG","isRemoved":true}]})"));
+            QByteArray(
+                R"({"header":{"item_code":"FG-AB01","quantity":10.0,"uom":"PC","base_uom":"KG",)"
+                R"("base_weight":2.5,"dw_pc_unbake":null,"dw_pc_baked":null,"premix_code":"PMX-9",)"
+                R"("tdw":null},"rows":[{"id":7,"bom_id":12,"item_code":"FLOUR","quantity":1.5,)"
+                R"("uom":"KG","isRemoved":true}]})"));
     }
 
     void newBillIsCreatedAndFailuresRepeat()
@@ -240,14 +244,16 @@ private Q_SLOTS:
         bloc.add(ItemCodeChanged {"FG-2"});
         for (int attempt = 0; attempt < 2; ++attempt) {
             bloc.add(BoMEvents::ButtonSubmitted {});
-            QVERIFY(spinUntil([&] { return bloc.state().status == FormStatus::submissionFailure; }));
+            QVERIFY(
+                spinUntil([&] { return bloc.state().status == FormStatus::submissionFailure; }));
         }
         QList<FormStatus> statuses;
         for (const auto &s : recorder.states)
             statuses << s.status;
         using S = FormStatus;
-        QCOMPARE(statuses, (QList<S> {S::invalid, S::submissionInProgress, S::submissionFailure,
-                                      S::submissionInProgress, S::submissionFailure}));
+        QCOMPARE(statuses,
+            (QList<S> {S::invalid, S::submissionInProgress, S::submissionFailure,
+                S::submissionInProgress, S::submissionFailure}));
         QCOMPARE(bloc.state().message, QStringLiteral("Item exists"));
         QCOMPARE(bloc.state().fItemCode, StringInput::dirty("FG-2")); // inputs survive
         const RecordedRequest &sent = f->server->requests().first();

@@ -68,7 +68,7 @@ QList<SelectedItemModel> sumSelectedRows(const QList<GoodsIssueHeaderModel> &sel
                 }
             }
             SelectedItemModel line {row.itemCode.value_or(QString()), row.quantity.value_or(0.0),
-                                    row.whsecode.value_or(QString()), uom};
+                row.whsecode.value_or(QString()), uom};
             lineIndex.insert({line.itemCode, line.whsecode, line.uom}, lines.size());
             lines.append(std::move(line));
         }
@@ -81,13 +81,13 @@ QString clipboardText(const QList<SelectedItemModel> &lines)
     QStringList texts;
     texts.reserve(lines.size());
     for (const SelectedItemModel &line : lines)
-        texts.append(line.itemCode + u'\t' + formatShortestDouble(line.quantity) + u'\t'
-                     + line.whsecode);
+        texts.append(
+            line.itemCode + u'\t' + formatShortestDouble(line.quantity) + u'\t' + line.whsecode);
     return texts.join(u'\n');
 }
 
-SelectAllState areListsEqual(const QList<GoodsIssueHeaderModel> &pageHeaders,
-                             const QList<GoodsIssueHeaderModel> &selected)
+SelectAllState areListsEqual(
+    const QList<GoodsIssueHeaderModel> &pageHeaders, const QList<GoodsIssueHeaderModel> &selected)
 {
     if (selected.isEmpty() || pageHeaders.isEmpty())
         return SelectAllState::unticked;
@@ -100,8 +100,8 @@ SelectAllState areListsEqual(const QList<GoodsIssueHeaderModel> &pageHeaders,
     return SelectAllState::ticked;
 }
 
-QList<GoodsIssueHeaderModel> withSelection(const QList<GoodsIssueHeaderModel> &headers,
-                                           bool selected)
+QList<GoodsIssueHeaderModel> withSelection(
+    const QList<GoodsIssueHeaderModel> &headers, bool selected)
 {
     QList<GoodsIssueHeaderModel> copies;
     copies.reserve(headers.size());
@@ -110,8 +110,8 @@ QList<GoodsIssueHeaderModel> withSelection(const QList<GoodsIssueHeaderModel> &h
     return copies;
 }
 
-QList<GoodsIssueHeaderModel> addPage(const QList<GoodsIssueHeaderModel> &selected,
-                                     const QList<GoodsIssueHeaderModel> &pageCopies)
+QList<GoodsIssueHeaderModel> addPage(
+    const QList<GoodsIssueHeaderModel> &selected, const QList<GoodsIssueHeaderModel> &pageCopies)
 {
     IdSet selectedIds(selected);
     QList<GoodsIssueHeaderModel> result = selected;
@@ -124,8 +124,8 @@ QList<GoodsIssueHeaderModel> addPage(const QList<GoodsIssueHeaderModel> &selecte
     return result;
 }
 
-QList<GoodsIssueHeaderModel> removePage(const QList<GoodsIssueHeaderModel> &selected,
-                                        const QList<GoodsIssueHeaderModel> &pageHeaders)
+QList<GoodsIssueHeaderModel> removePage(
+    const QList<GoodsIssueHeaderModel> &selected, const QList<GoodsIssueHeaderModel> &pageHeaders)
 {
     // Equal headers have equal ids, so only positions with the same id need
     // an equality check; removal marks positions and rebuilds once.
@@ -156,16 +156,16 @@ QList<GoodsIssueHeaderModel> removePage(const QList<GoodsIssueHeaderModel> &sele
     return result;
 }
 
-QList<GoodsIssueHeaderModel> checkRow(const QList<GoodsIssueHeaderModel> &selected,
-                                      const GoodsIssueHeaderModel &header)
+QList<GoodsIssueHeaderModel> checkRow(
+    const QList<GoodsIssueHeaderModel> &selected, const GoodsIssueHeaderModel &header)
 {
     QList<GoodsIssueHeaderModel> result = selected;
     result.append(header);
     return result;
 }
 
-QList<GoodsIssueHeaderModel> uncheckRow(const QList<GoodsIssueHeaderModel> &selected,
-                                        const GoodsIssueHeaderModel &header)
+QList<GoodsIssueHeaderModel> uncheckRow(
+    const QList<GoodsIssueHeaderModel> &selected, const GoodsIssueHeaderModel &header)
 {
     QList<GoodsIssueHeaderModel> result = selected;
     for (qsizetype i = 0; i < result.size(); ++i) {

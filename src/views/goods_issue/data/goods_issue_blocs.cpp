@@ -4,12 +4,10 @@
 
 #include <QPointer>
 
-
 FetchingGoodsIssueBloc::FetchingGoodsIssueBloc(GoodsIssueRepo &repo, QObject *parent)
     : Bloc(FetchingGoodsIssueState {}, parent)
     , repo_(repo)
-{
-}
+{ }
 
 void FetchingGoodsIssueBloc::add(const LoadAllGoodsIssue &event)
 {
@@ -42,8 +40,7 @@ QCoro::Task<> FetchingGoodsIssueBloc::onLoad(QueryParams query)
 GoodsIssueUpdateSapBloc::GoodsIssueUpdateSapBloc(GoodsIssueRepo &repo, QObject *parent)
     : Bloc(GoodsIssueUpdateSapState {}, parent)
     , repo_(repo)
-{
-}
+{ }
 
 void GoodsIssueUpdateSapBloc::add(const ButtonSubmitted &event)
 {

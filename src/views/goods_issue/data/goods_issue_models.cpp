@@ -14,15 +14,13 @@ enum RecordTag : quint32 {
     selectedTag = 0x53454c49,
 };
 
-template<typename T>
-size_t hashOptional(size_t seed, const std::optional<T> &value)
+template <typename T> size_t hashOptional(size_t seed, const std::optional<T> &value)
 {
     using ::qHash;
     return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
 }
 
-template<typename... T>
-size_t hashOptionals(size_t seed, const T &...values)
+template <typename... T> size_t hashOptionals(size_t seed, const T &...values)
 {
     ((seed = hashOptional(seed, values)), ...);
     return seed;
@@ -48,17 +46,21 @@ GoodsIssueRowModel GoodsIssueRowModel::fromJson(simdjson::dom::element json)
 OrderedJson GoodsIssueRowModel::toJson() const
 {
     return OrderedJson {
-        {"id", ::toJson(id)},           {"doc_id", ::toJson(docId)},
-        {"item_code", ::toJson(itemCode)}, {"quantity", ::toJson(quantity)},
-        {"whsecode", ::toJson(whsecode)}, {"uom", ::toJson(uom)},
-        {"inv_qty", ::toJson(invQty)},  {"inv_uom", ::toJson(invUom)},
+        {"id", ::toJson(id)},
+        {"doc_id", ::toJson(docId)},
+        {"item_code", ::toJson(itemCode)},
+        {"quantity", ::toJson(quantity)},
+        {"whsecode", ::toJson(whsecode)},
+        {"uom", ::toJson(uom)},
+        {"inv_qty", ::toJson(invQty)},
+        {"inv_uom", ::toJson(invUom)},
     };
 }
 
 size_t qHash(const GoodsIssueRowModel &row, size_t seed) noexcept
 {
     return hashOptionals(qHashMulti(seed, rowTag), row.id, row.docId, row.itemCode, row.quantity,
-                         row.whsecode, row.uom, row.invQty, row.invUom);
+        row.whsecode, row.uom, row.invQty, row.invUom);
 }
 
 const std::shared_ptr<const GoodsIssueHeaderModel::Rows> &GoodsIssueHeaderModel::noRows()
@@ -69,8 +71,8 @@ const std::shared_ptr<const GoodsIssueHeaderModel::Rows> &GoodsIssueHeaderModel:
 
 GoodsIssueHeaderModel::Rows GoodsIssueHeaderModel::rowFromJson(simdjson::dom::array json)
 {
-    return readObjectArray<GoodsIssueRowModel>(json, "goods issue row",
-                                               &GoodsIssueRowModel::fromJson);
+    return readObjectArray<GoodsIssueRowModel>(
+        json, "goods issue row", &GoodsIssueRowModel::fromJson);
 }
 
 OrderedJson GoodsIssueHeaderModel::rowToJson(const Rows &rows)
@@ -149,18 +151,17 @@ bool GoodsIssueHeaderModel::operator==(const GoodsIssueHeaderModel &o) const
         && remarks == o.remarks && createdBy == o.createdBy && updatedBy == o.updatedBy
         && canceledBy == o.canceledBy && dateCreated == o.dateCreated
         && dateCanceled == o.dateCanceled && dateUpdated == o.dateUpdated
-        && confirmedBy == o.confirmedBy && dateConfirmed == o.dateConfirmed
-        && confirm == o.confirm && hashedId == o.hashedId && isSelected == o.isSelected
+        && confirmedBy == o.confirmedBy && dateConfirmed == o.dateConfirmed && confirm == o.confirm
+        && hashedId == o.hashedId && isSelected == o.isSelected
         && (rows_ == o.rows_ || *rows_ == *o.rows_);
 }
 
 size_t qHash(const GoodsIssueHeaderModel &h, size_t seed) noexcept
 {
     seed = hashOptionals(qHashMulti(seed, headerTag), h.id, h.series, h.objtype, h.seriescode,
-                         h.transnumber, h.transdate, h.reference, h.docstatus, h.prodOrderId,
-                         h.sapNumber, h.remarks, h.createdBy, h.updatedBy, h.canceledBy,
-                         h.dateCreated, h.dateCanceled, h.dateUpdated, h.confirmedBy,
-                         h.dateConfirmed, h.confirm, h.hashedId);
+        h.transnumber, h.transdate, h.reference, h.docstatus, h.prodOrderId, h.sapNumber, h.remarks,
+        h.createdBy, h.updatedBy, h.canceledBy, h.dateCreated, h.dateCanceled, h.dateUpdated,
+        h.confirmedBy, h.dateConfirmed, h.confirm, h.hashedId);
     seed = qHashMulti(seed, h.isSelected);
     return qHashRange(h.issueRow().cbegin(), h.issueRow().cend(), seed);
 }
@@ -180,8 +181,10 @@ PaginationModel PaginationModel::fromJson(simdjson::dom::element json)
 OrderedJson PaginationModel::toJson() const
 {
     return OrderedJson {
-        {"next_page", ::toJson(nextPage)}, {"per_page", ::toJson(perPage)},
-        {"total", total},                  {"pages", pages},
+        {"next_page", ::toJson(nextPage)},
+        {"per_page", ::toJson(perPage)},
+        {"total", total},
+        {"pages", pages},
         {"current_page", currentPage},
     };
 }
@@ -197,8 +200,8 @@ PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(simdjson::dom::ele
     const JsonObjectReader read(json, "goods issue page");
     PaginatedResultGoodsIssue result;
     if (const auto data = read.optionalArray("data"))
-        result.data = readObjectArray<GoodsIssueHeaderModel>(*data, "goods issue",
-                                                             &GoodsIssueHeaderModel::fromJson);
+        result.data = readObjectArray<GoodsIssueHeaderModel>(
+            *data, "goods issue", &GoodsIssueHeaderModel::fromJson);
     if (const auto pagination = read.optionalObject("pagination"))
         result.pagination = PaginationModel::fromJson(*pagination);
     return result;

@@ -4,12 +4,12 @@
 GoodsIssueRepo::GoodsIssueRepo(LocalStorageRepo &store, BaseAPI &api)
     : store_(store)
     , api_(api)
-{
-}
+{ }
 
 QCoro::Task<HttpResponse> GoodsIssueRepo::getForSap(const QueryParams &query)
 {
-    auto fetching = api_.getAll(store_.tokenText(), query, basePath + QStringLiteral("/get_for_sap/"));
+    auto fetching
+        = api_.getAll(store_.tokenText(), query, basePath + QStringLiteral("/get_for_sap/"));
     HttpResponse response = co_await std::move(fetching);
     response.jsonObject();
     co_return response;
@@ -17,7 +17,8 @@ QCoro::Task<HttpResponse> GoodsIssueRepo::getForSap(const QueryParams &query)
 
 QCoro::Task<QString> GoodsIssueRepo::update(const OrderedJson &body)
 {
-    auto sending = api_.update(store_.tokenText(), body, basePath + QStringLiteral("/update/sap_num/"));
+    auto sending
+        = api_.update(store_.tokenText(), body, basePath + QStringLiteral("/update/sap_num/"));
     const HttpResponse response = co_await std::move(sending);
     co_return response.messageText();
 }

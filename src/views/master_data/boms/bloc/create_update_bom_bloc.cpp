@@ -8,8 +8,7 @@ using namespace BoMEvents;
 
 namespace {
 
-template<class... Handlers>
-struct Overloaded : Handlers...
+template <class... Handlers> struct Overloaded : Handlers...
 {
     using Handlers::operator()...;
 };
@@ -44,8 +43,7 @@ CreateUpdateBoMBloc::CreateUpdateBoMBloc(BoMModelPtr bill, BomRepo &repo, QObjec
     : Bloc(initialState(bill.get()), parent)
     , bill_(std::move(bill))
     , repo_(repo)
-{
-}
+{ }
 
 void CreateUpdateBoMBloc::publishEdited(CreateUpdateBoMState next)
 {
@@ -72,14 +70,20 @@ void CreateUpdateBoMBloc::add(const CreateUpdateBoMEvent &event)
     using S = CreateUpdateBoMState;
     std::visit(
         Overloaded {
-            [&](const ItemCodeChanged &e) { withField(&S::fItemCode, StringInput::dirty(e.value)); },
-            [&](const QuantityChanged &e) { withField(&S::fQuantity, DoubleInput::dirty(e.value)); },
+            [&](const ItemCodeChanged &e) {
+                withField(&S::fItemCode, StringInput::dirty(e.value));
+            },
+            [&](const QuantityChanged &e) {
+                withField(&S::fQuantity, DoubleInput::dirty(e.value));
+            },
             [&](const UomChanged &e) { withField(&S::fUom, StringInput::dirty(e.value)); },
             [&](const BaseUomChanged &e) { withField(&S::fBaseUom, StringInput::dirty(e.value)); },
             [&](const BaseWeightChanged &e) {
                 withField(&S::fBaseWeight, DoubleInput::dirty(e.value));
             },
-            [&](const UnbakeDWChanged &e) { withField(&S::fUnbakeDW, DoubleInput::dirty(e.value)); },
+            [&](const UnbakeDWChanged &e) {
+                withField(&S::fUnbakeDW, DoubleInput::dirty(e.value));
+            },
             [&](const BakedDWChanged &e) { withField(&S::fBakedDW, DoubleInput::dirty(e.value)); },
             [&](const TotalDWChanged &e) { withField(&S::fTotalDW, DoubleInput::dirty(e.value)); },
             // The premix code is fixed when the editor opens; the event only
@@ -120,17 +124,17 @@ OrderedJson CreateUpdateBoMBloc::requestBody(const CreateUpdateBoMState &state)
         rows.push_back(row.toJson());
     return OrderedJson {
         {"header",
-         {
-             {"item_code", toJson(state.fItemCode.value())},
-             {"quantity", doubleOrNull(state.fQuantity)},
-             {"uom", toJson(state.fUom.value())},
-             {"base_uom", toJson(state.fBaseUom.value())},
-             {"base_weight", doubleOrNull(state.fBaseWeight)},
-             {"dw_pc_unbake", doubleOrNull(state.fUnbakeDW)},
-             {"dw_pc_baked", doubleOrNull(state.fBakedDW)},
-             {"premix_code", toJson(state.fPremixCode.value())},
-             {"tdw", doubleOrNull(state.fTotalDW)},
-         }},
+            {
+                {"item_code", toJson(state.fItemCode.value())},
+                {"quantity", doubleOrNull(state.fQuantity)},
+                {"uom", toJson(state.fUom.value())},
+                {"base_uom", toJson(state.fBaseUom.value())},
+                {"base_weight", doubleOrNull(state.fBaseWeight)},
+                {"dw_pc_unbake", doubleOrNull(state.fUnbakeDW)},
+                {"dw_pc_baked", doubleOrNull(state.fBakedDW)},
+                {"premix_code", toJson(state.fPremixCode.value())},
+                {"tdw", doubleOrNull(state.fTotalDW)},
+            }},
         {"rows", rows},
     };
 }

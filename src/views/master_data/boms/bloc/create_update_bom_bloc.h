@@ -33,29 +33,77 @@ struct CreateUpdateBoMState
 };
 
 namespace BoMEvents {
-struct ItemCodeChanged { QString value; bool operator==(const ItemCodeChanged &) const = default; };
-struct QuantityChanged { std::optional<double> value; bool operator==(const QuantityChanged &) const = default; };
-struct UomChanged { QString value; bool operator==(const UomChanged &) const = default; };
-struct BaseUomChanged { QString value; bool operator==(const BaseUomChanged &) const = default; };
-struct BaseWeightChanged { std::optional<double> value; bool operator==(const BaseWeightChanged &) const = default; };
-struct UnbakeDWChanged { std::optional<double> value; bool operator==(const UnbakeDWChanged &) const = default; };
-struct BakedDWChanged { std::optional<double> value; bool operator==(const BakedDWChanged &) const = default; };
-struct PremixCodeChanged { QString value; bool operator==(const PremixCodeChanged &) const = default; };
-struct TotalDWChanged { std::optional<double> value; bool operator==(const TotalDWChanged &) const = default; };
-struct BomRowAdded { BoMRowModel row; };
-struct BomRowUpdated { qsizetype index; BoMRowModel row; };
-struct BomRowRemoved { qsizetype index; bool operator==(const BomRowRemoved &) const = default; };
+struct ItemCodeChanged
+{
+    QString value;
+    bool operator==(const ItemCodeChanged &) const = default;
+};
+struct QuantityChanged
+{
+    std::optional<double> value;
+    bool operator==(const QuantityChanged &) const = default;
+};
+struct UomChanged
+{
+    QString value;
+    bool operator==(const UomChanged &) const = default;
+};
+struct BaseUomChanged
+{
+    QString value;
+    bool operator==(const BaseUomChanged &) const = default;
+};
+struct BaseWeightChanged
+{
+    std::optional<double> value;
+    bool operator==(const BaseWeightChanged &) const = default;
+};
+struct UnbakeDWChanged
+{
+    std::optional<double> value;
+    bool operator==(const UnbakeDWChanged &) const = default;
+};
+struct BakedDWChanged
+{
+    std::optional<double> value;
+    bool operator==(const BakedDWChanged &) const = default;
+};
+struct PremixCodeChanged
+{
+    QString value;
+    bool operator==(const PremixCodeChanged &) const = default;
+};
+struct TotalDWChanged
+{
+    std::optional<double> value;
+    bool operator==(const TotalDWChanged &) const = default;
+};
+struct BomRowAdded
+{
+    BoMRowModel row;
+};
+struct BomRowUpdated
+{
+    qsizetype index;
+    BoMRowModel row;
+};
+struct BomRowRemoved
+{
+    qsizetype index;
+    bool operator==(const BomRowRemoved &) const = default;
+};
 // The editor's own submit, unrelated to the goods-issue event of that name.
-struct ButtonSubmitted { bool operator==(const ButtonSubmitted &) const = default; };
+struct ButtonSubmitted
+{
+    bool operator==(const ButtonSubmitted &) const = default;
+};
 } // namespace BoMEvents
 
-using CreateUpdateBoMEvent
-    = std::variant<BoMEvents::ItemCodeChanged, BoMEvents::QuantityChanged, BoMEvents::UomChanged,
-                   BoMEvents::BaseUomChanged, BoMEvents::BaseWeightChanged,
-                   BoMEvents::UnbakeDWChanged, BoMEvents::BakedDWChanged,
-                   BoMEvents::PremixCodeChanged, BoMEvents::TotalDWChanged,
-                   BoMEvents::BomRowAdded, BoMEvents::BomRowUpdated, BoMEvents::BomRowRemoved,
-                   BoMEvents::ButtonSubmitted>;
+using CreateUpdateBoMEvent = std::variant<BoMEvents::ItemCodeChanged, BoMEvents::QuantityChanged,
+    BoMEvents::UomChanged, BoMEvents::BaseUomChanged, BoMEvents::BaseWeightChanged,
+    BoMEvents::UnbakeDWChanged, BoMEvents::BakedDWChanged, BoMEvents::PremixCodeChanged,
+    BoMEvents::TotalDWChanged, BoMEvents::BomRowAdded, BoMEvents::BomRowUpdated,
+    BoMEvents::BomRowRemoved, BoMEvents::ButtonSubmitted>;
 
 // The state of one opening of the bill-of-materials editor: every figure as
 // a validated input, the rows (removed ones kept, flagged), and the save.

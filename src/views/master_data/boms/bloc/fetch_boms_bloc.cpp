@@ -7,8 +7,7 @@
 FetchBoMsBloc::FetchBoMsBloc(BomRepo &repo, QObject *parent)
     : Bloc(FetchBoMsState {}, parent)
     , repo_(repo)
-{
-}
+{ }
 
 void FetchBoMsBloc::add(const FetchBoMsEvent &event)
 {

@@ -1,0 +1,95 @@
+#include "app/loading_overlay.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+constexpr int barCount = 5;
+constexpr int spinnerHeight = 50;
+constexpr int cycleMs = 1200;
+} // namespace
+
+LoadingOverlay::LoadingOverlay(QWidget *window)
+    : QWidget(window)
+{
+    setObjectName(QStringLiteral("loadingOverlay"));
+    setAccessibleName(QStringLiteral("Loading"));
+    setAccessibleDescription(QStringLiteral("Please wait while the server answers."));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    wave_.setStartValue(0.0);
+    wave_.setEndValue(1.0);
+    wave_.setDuration(cycleMs);
+    wave_.setLoopCount(-1);
+    connect(&wave_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    window->installEventFilter(this);
+    QWidget::hide();
+}
+
+void LoadingOverlay::show()
+{
+    if (depth_++ > 0)
+        return;
+    focusBefore_ = QApplication::focusWidget();
+    coverWindow();
+    QWidget::show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    wave_.start();
+}
+
+void LoadingOverlay::hide()
+{
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    wave_.stop();
+    QWidget::hide();
+    if (focusBefore_)
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+}
+
+void LoadingOverlay::coverWindow()
+{
+    setGeometry(parentWidget()->rect());
+}
+
+bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        coverWindow();
+    // New children of the window must not end up above the veil.
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible())
+        raise();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoadingOverlay::keyPressEvent(QKeyEvent *event)
+{
+    event->accept(); // nothing beneath may be typed into or tabbed to
+}
+
+void LoadingOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(128, 128, 128, 102)); // grey at 40 %
+
+    const double phase = wave_.currentValue().toDouble();
+    const double barWidth = 6;
+    const double gap = 4;
+    const double totalWidth = barCount * barWidth + (barCount - 1) * gap;
+    const QPointF origin(width() / 2.0 - totalWidth / 2.0, height() / 2.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    for (int bar = 0; bar < barCount; ++bar) {
+        // Each bar swells in turn, the wave starting from the first bar.
+        const double t = phase - bar * 0.1;
+        const double swell = 0.5 + 0.5 * std::sin(2 * M_PI * t - M_PI / 2);
+        const double h = spinnerHeight * (0.4 + 0.6 * swell);
+        painter.drawRoundedRect(
+            QRectF(origin.x() + bar * (barWidth + gap), origin.y() - h / 2, barWidth, h), 2, 2);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+// Covers the whole window while a server call runs: a grey veil at 40 %
+// with a white five-bar wave spinner, and no input reaches what is beneath.
+// Shows nest: it stays up until every show() has had its hide().
+class LoadingOverlay : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LoadingOverlay(QWidget *window);
+
+    void show();
+    void hide();
+    bool isShown() const { return depth_ > 0; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void coverWindow();
+
+    int depth_ = 0;
+    QVariantAnimation wave_;
+    QPointer<QWidget> focusBefore_;
+};

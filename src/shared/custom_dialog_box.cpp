@@ -1,0 +1,121 @@
+#include "shared/custom_dialog_box.h"
+#include "shared/custom_buttons.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *topLevelOf(QWidget *page)
+{
+    return page ? page->window() : nullptr;
+}
+
+} // namespace
+
+MessageDialog::MessageDialog(
+    QWidget *window, const QString &title, const QString &content, bool withWarningIcon)
+    : QDialog(window)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setAccessibleName(title);
+    setMaximumSize(368, 756);
+    setMinimumWidth(320);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *titleRow = new QHBoxLayout;
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    QFont titleFont = titleLabel->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setBold(true);
+    titleLabel->setFont(titleFont);
+    titleRow->addWidget(titleLabel);
+    if (withWarningIcon) {
+        titleRow->addSpacing(10);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+        icon->setAccessibleName(QStringLiteral("Warning icon"));
+        titleRow->addWidget(icon);
+    }
+    titleRow->addStretch();
+    layout->addLayout(titleRow);
+
+    auto *contentLabel = new QLabel(content, this);
+    contentLabel->setObjectName(QStringLiteral("dialogContent"));
+    contentLabel->setWordWrap(true);
+    contentLabel->setTextFormat(Qt::PlainText);
+    contentLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidget(contentLabel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("dialogButtons"));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+}
+
+void MessageDialog::addAction(const QString &caption, bool filled, std::function<void()> then)
+{
+    auto close = [this, then = std::move(then)] {
+        if (then) {
+            // Runs once the dialog is gone, so it may open another or leave the page.
+            connect(this, &QObject::destroyed, qApp, [then] { QTimer::singleShot(0, qApp, then); });
+            accept();
+        } else {
+            reject();
+        }
+    };
+    auto *button = filled
+        ? static_cast<CustomButton *>(new CustomFilledButton(caption, close, this))
+        : new CustomButton(caption, close, this);
+    button->setObjectName(objectNameForCaption(caption, QStringLiteral("Button")));
+    findChild<QHBoxLayout *>(QStringLiteral("dialogButtons"))->addWidget(button);
+    if (filled)
+        button->setFocus();
+}
+
+QCoro::Task<> CustomDialogBox::errorMessage(QWidget *page, const std::optional<QString> &message)
+{
+    auto *dialog = new MessageDialog(topLevelOf(page), QStringLiteral("Error Message"),
+        message.value_or(defaultErrorText), false);
+    dialog->setObjectName(QStringLiteral("errorMessageDialog"));
+    dialog->addAction(QStringLiteral("OK"), true);
+    // Deleted only after the wait: a queued resume is dropped if its sender is gone.
+    auto closed = qCoro(static_cast<QDialog *>(dialog), &QDialog::finished);
+    dialog->open();
+    co_await std::move(closed);
+    dialog->deleteLater();
+}
+
+void CustomDialogBox::warningMessage(
+    QWidget *page, const QString &message, std::function<void()> onConfirm)
+{
+    auto *dialog = new MessageDialog(topLevelOf(page), QStringLiteral("Warning"), message, true);
+    dialog->setObjectName(QStringLiteral("warningMessageDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addAction(QStringLiteral("Cancel"), false);
+    dialog->addAction(QStringLiteral("OK"), true, std::move(onConfirm));
+    dialog->open();
+}
+
+void CustomDialogBox::successMessage(
+    QWidget *page, const QString &message, std::function<void()> onConfirm)
+{
+    auto *dialog
+        = new MessageDialog(topLevelOf(page), QStringLiteral("Success Message"), message, false);
+    dialog->setObjectName(QStringLiteral("successMessageDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addAction(QStringLiteral("OK"), true, std::move(onConfirm));
+    dialog->open();
+}

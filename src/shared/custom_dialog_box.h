@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// A modal message dialog: title, scrolling content and a row of buttons. It
+// is at most 368 x 756 and closes only through its buttons (or Esc).
+class MessageDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    MessageDialog(
+        QWidget *window, const QString &title, const QString &content, bool withWarningIcon);
+
+    // Adds a button; a confirming button runs `then` after the dialog is gone.
+    void addAction(const QString &caption, bool filled, std::function<void()> then = {});
+};
+
+// The three message dialogs every screen uses.
+class CustomDialogBox
+{
+public:
+    static inline const QString defaultErrorText = QStringLiteral("Something wrong, please check.");
+
+    // "Error Message" with a filled "OK"; completes when the dialog is closed.
+    static QCoro::Task<> errorMessage(QWidget *page, const std::optional<QString> &message);
+    // "Warning" with "Cancel" and a filled "OK" that runs `onConfirm` afterwards.
+    static void warningMessage(
+        QWidget *page, const QString &message, std::function<void()> onConfirm);
+    // "Success Message" with a filled "OK" that runs `onConfirm` afterwards.
+    static void successMessage(
+        QWidget *page, const QString &message, std::function<void()> onConfirm);
+};
