@@ -66,9 +66,7 @@ std::optional<qint64> JsonObjectReader::optionalInt(std::string_view key) const
 
 qint64 JsonObjectReader::requiredInt(std::string_view key) const
 {
-    if (auto value = optionalInt(key))
-        return *value;
-    failMissing(key);
+    return present(optionalInt(key), key);
 }
 
 std::optional<double> JsonObjectReader::optionalDouble(std::string_view key) const
@@ -83,9 +81,7 @@ std::optional<double> JsonObjectReader::optionalDouble(std::string_view key) con
 
 double JsonObjectReader::requiredDouble(std::string_view key) const
 {
-    if (auto value = optionalDouble(key))
-        return *value;
-    failMissing(key);
+    return present(optionalDouble(key), key);
 }
 
 std::optional<QString> JsonObjectReader::optionalString(std::string_view key) const
@@ -100,9 +96,7 @@ std::optional<QString> JsonObjectReader::optionalString(std::string_view key) co
 
 QString JsonObjectReader::requiredString(std::string_view key) const
 {
-    if (auto value = optionalString(key))
-        return *value;
-    failMissing(key);
+    return present(optionalString(key), key);
 }
 
 std::optional<bool> JsonObjectReader::optionalBool(std::string_view key) const
@@ -117,9 +111,7 @@ std::optional<bool> JsonObjectReader::optionalBool(std::string_view key) const
 
 bool JsonObjectReader::requiredBool(std::string_view key) const
 {
-    if (auto value = optionalBool(key))
-        return *value;
-    failMissing(key);
+    return present(optionalBool(key), key);
 }
 
 std::optional<DateTime> JsonObjectReader::optionalDateTime(std::string_view key) const
@@ -137,9 +129,7 @@ std::optional<DateTime> JsonObjectReader::optionalDateTime(std::string_view key)
 
 DateTime JsonObjectReader::requiredDateTime(std::string_view key) const
 {
-    if (auto value = optionalDateTime(key))
-        return *value;
-    failMissing(key);
+    return present(optionalDateTime(key), key);
 }
 
 std::optional<simdjson::dom::array> JsonObjectReader::optionalArray(std::string_view key) const
@@ -162,7 +152,5 @@ std::optional<simdjson::dom::element> JsonObjectReader::optionalObject(std::stri
 
 simdjson::dom::element JsonObjectReader::requiredObject(std::string_view key) const
 {
-    if (auto value = optionalObject(key))
-        return *value;
-    failMissing(key);
+    return present(optionalObject(key), key);
 }

@@ -38,6 +38,13 @@ public:
 
 private:
     std::optional<simdjson::dom::element> lookup(std::string_view key) const;
+    template<typename T>
+    T present(std::optional<T> value, std::string_view key) const
+    {
+        if (!value)
+            failMissing(key);
+        return std::move(*value);
+    }
 
     simdjson::dom::object object_;
     const char *what_;
