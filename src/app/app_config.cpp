@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "router/routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,8 +71,12 @@ AppConfigResult loadAppConfig(
     const QCommandLineOption caOption(QStringLiteral("ca-cert"),
         QStringLiteral("A PEM certificate authority to trust besides the system's."),
         QStringLiteral("FILE"));
+    const QCommandLineOption routeOption(QStringLiteral("route"),
+        QStringLiteral("Open this page first, for example bom (sign-in still comes first)."),
+        QStringLiteral("PATH"));
     parser.addOption(serverOption);
     parser.addOption(caOption);
+    parser.addOption(routeOption);
 
     if (!parser.parse(arguments))
         return {std::nullopt, parser.errorText()};
@@ -83,6 +88,16 @@ AppConfigResult loadAppConfig(
         = parser.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("velmora"));
     if (config.showHelp || config.showVersion)
         return {config, {}};
+
+    if (parser.isSet(routeOption)) {
+        config.initialRoute = parser.value(routeOption);
+        if (!RouteTarget::fromPath(config.initialRoute))
+            return {std::nullopt,
+                QStringLiteral("Unknown page \"%1\" for --route; known pages: "
+                               "goods_issue, products, bom, "
+                               "bom/bill-of-material-form-page, login.")
+                    .arg(config.initialRoute)};
+    }
 
     QString serverText = AppConfig::defaultServerUrl;
     if (parser.isSet(serverOption))

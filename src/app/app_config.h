@@ -14,6 +14,7 @@
 struct AppConfig
 {
     HttpClientSettings http;
+    QString initialRoute = QStringLiteral("/"); // where the first navigation goes
     bool showHelp = false;
     bool showVersion = false;
     QString helpText;

@@ -1,13 +1,11 @@
 #include "app/start_up.h"
+#include "app/my_app.h"
 #include "data/repositories/auth_repo.h"
 #include "data/repositories/local_storage_repo.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -27,26 +25,20 @@ void reportStoreFailure(const QString &message)
         QMessageBox::critical(nullptr, QStringLiteral("VELMORA"), message);
 }
 
-QCoro::Task<> startUp(QApplication &app, std::unique_ptr<QMainWindow> &window)
+// Nothing else starts before the credential store is open.
+QCoro::Task<> startUp(QApplication &app, const AppConfig &config, std::unique_ptr<MyApp> &root)
 {
     try {
-        co_await LocalStorageRepo::instance().init();
+        auto opening = LocalStorageRepo::instance().init();
+        co_await std::move(opening);
     } catch (const StoreOpenError &error) {
         reportStoreFailure(QString::fromUtf8(error.what()));
         app.exit(1);
         co_return;
     }
-    AuthRepo::instance().checkIfLoggedIn();
-
-    window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QStringLiteral("VELMORA"));
-    window->setMinimumSize(755, 545);
-    const auto &user = AuthRepo::instance().user();
-    window->setCentralWidget(
-        new QLabel(user ? QStringLiteral("Signed in as %1").arg(user->username.value_or(QString()))
-                        : QStringLiteral("Not signed in"),
-            window.get()));
-    window->show();
+    root = std::make_unique<MyApp>(MyApp::Dependencies {
+        LocalStorageRepo::instance(), AuthRepo::instance(), BaseAPI::instance()});
+    root->start(config.initialRoute);
 }
 
 // Gives pending credential-store writes a moment to land after the window
@@ -67,10 +59,10 @@ void finishPendingWrites()
 int runApplication(QApplication &app, const AppConfig &config)
 {
     HttpClientSettings::setProcessDefaults(config.http);
-    std::unique_ptr<QMainWindow> window;
-    QTimer::singleShot(0, &app, [&] { startUp(app, window); });
+    std::unique_ptr<MyApp> root;
+    QTimer::singleShot(0, &app, [&] { startUp(app, config, root); });
     const int status = app.exec();
-    window.reset();
+    root.reset();
     finishPendingWrites();
     return status;
 }

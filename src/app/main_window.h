@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+// The one window, "VELMORA". A close request never closes it directly: it
+// goes to the page that registered last, which asks the user first.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    // The page `owner` answers close requests while it exists.
+    void setCloseHandler(QObject *owner, std::function<void()> handler);
+    bool isCloseIntercepted() const { return interceptClose_; }
+    // Ends the window for real, which ends the program.
+    void destroyWindow();
+
+    // Size kept, minimum size, centred, shown activated even when minimised.
+    void setUpAndShow();
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Handler
+    {
+        QPointer<QObject> owner;
+        std::function<void()> handle;
+    };
+    QList<Handler> handlers_;
+    bool interceptClose_ = false;
+};

@@ -1,0 +1,75 @@
+#include "app/my_app.h"
+#include "app/app_repo_provider.h"
+#include "app/loading_overlay.h"
+#include "app/main_window.h"
+#include "app/responsive_layer.h"
+#include "global_bloc/auth/auth_bloc.h"
+#include "router/outlet.h"
+#include "theme/app_theme.h"
+#include "views/goods_issue/presentation/goods_issue_page.h"
+#include "views/login/login_page.h"
+#include "views/main/main_wrapper_page.h"
+#include "views/master_data/boms/presentation/bom_pages.h"
+#include "views/master_data/products/products_page.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+MyApp::MyApp(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , theme_(std::make_unique<AppTheme>())
+    , repos_(std::make_unique<AppRepoProvider>(
+          dependencies.store, dependencies.auth, dependencies.api))
+    , authBloc_(std::make_unique<AuthBloc>(dependencies.auth))
+    , guard_(std::make_unique<RouteGuard>(dependencies.auth))
+    , router_(std::make_unique<AppRouter>(*guard_, static_cast<PageFactory &>(*this)))
+    , window_(std::make_unique<MainWindow>())
+{
+    qApp->setPalette(theme_->palette(qApp->palette()));
+    responsive_ = new ResponsiveLayer(router_->view(), window_.get());
+    auto *layout = new QVBoxLayout(window_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(responsive_);
+    overlay_ = new LoadingOverlay(window_.get());
+    context_ = std::unique_ptr<AppContext>(
+        new AppContext {*repos_, *authBloc_, *overlay_, *theme_, *router_, *window_});
+}
+
+MyApp::~MyApp()
+{
+    window_.reset(); // pages go first: they refer to everything else
+}
+
+void MyApp::start(const QString &initialPath)
+{
+    if (!router_->navigate(initialPath))
+        router_->navigate(QStringLiteral("/"));
+    window_->setUpAndShow();
+}
+
+QWidget *MyApp::makeLoginPage()
+{
+    return new LoginPage(*context_);
+}
+
+QWidget *MyApp::makeMainWrapperPage()
+{
+    return new MainWrapperPage(*context_);
+}
+
+QWidget *MyApp::makeChildPage(const QString &routeName)
+{
+    if (routeName == Routes::products)
+        return new ProductsPage;
+    return new GoodsIssuePage(*context_);
+}
+
+QWidget *MyApp::makeBomListPage()
+{
+    return new BillOfMaterialsPage(*context_);
+}
+
+QWidget *MyApp::makeBomFormPage(const BillOfMaterialFormRouteArgs &args)
+{
+    return new BillOfMaterialFormPage(*context_, args);
+}

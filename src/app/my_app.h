@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "router/app_router.h"
+
+#include <QObject>
+#include <memory>
+
+class AuthRepo;
+class BaseAPI;
+class LocalStorageRepo;
+class ResponsiveLayer;
+
+// The application root: repositories, the global sign-in state, the theme,
+// the window with its loading overlay and responsive layer, and the routes.
+class MyApp : public QObject, private PageFactory
+{
+    Q_OBJECT
+
+public:
+    struct Dependencies
+    {
+        LocalStorageRepo &store;
+        AuthRepo &auth;
+        BaseAPI &api;
+    };
+
+    explicit MyApp(Dependencies dependencies, QObject *parent = nullptr);
+    ~MyApp() override;
+
+    // The first navigation ("/" unless a start route is given), then the window is shown.
+    void start(const QString &initialPath = QStringLiteral("/"));
+
+    AppContext &context() { return *context_; }
+    MainWindow &window() { return *window_; }
+    AppRouter &router() { return *router_; }
+    RouteGuard &guard() { return *guard_; }
+    AuthBloc &authBloc() { return *authBloc_; }
+    AppRepoProvider &repos() { return *repos_; }
+    LoadingOverlay &overlay() { return *overlay_; }
+    ResponsiveLayer &responsiveLayer() { return *responsive_; }
+
+private:
+    QWidget *makeLoginPage() override;
+    QWidget *makeMainWrapperPage() override;
+    QWidget *makeChildPage(const QString &routeName) override;
+    QWidget *makeBomListPage() override;
+    QWidget *makeBomFormPage(const BillOfMaterialFormRouteArgs &args) override;
+
+    std::unique_ptr<AppTheme> theme_;
+    std::unique_ptr<AppRepoProvider> repos_;
+    std::unique_ptr<AuthBloc> authBloc_;
+    std::unique_ptr<RouteGuard> guard_;
+    std::unique_ptr<AppRouter> router_;
+    std::unique_ptr<MainWindow> window_;
+    LoadingOverlay *overlay_;
+    ResponsiveLayer *responsive_;
+    std::unique_ptr<AppContext> context_;
+};

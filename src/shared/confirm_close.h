@@ -1,0 +1,9 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// "Confirm close" with a filled "Yes" (runs `onYes` once the dialog is gone)
+// and a standard "No".
+void askToConfirmClose(QWidget *page, std::function<void()> onYes);

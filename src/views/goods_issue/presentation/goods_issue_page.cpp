@@ -1,0 +1,53 @@
+#include "views/goods_issue/presentation/goods_issue_page.h"
+#include "shared/page_header.h"
+
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+GoodsIssuePage::GoodsIssuePage(AppContext &context, QWidget *parent)
+    : QWidget(parent)
+    , context_(context)
+    , tabs_(new QTabBar(this))
+    , content_(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("goodsIssuePage"));
+    tabs_->setObjectName(QStringLiteral("goodsIssueTabs"));
+    tabs_->setAccessibleName(QStringLiteral("Goods issue tabs"));
+    tabs_->addTab(QStringLiteral("For Sap"));
+    tabs_->addTab(QStringLiteral("Done"));
+    tabs_->setExpanding(true);
+    tabs_->setDocumentMode(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makePageHeader(QStringLiteral("Goods Issue"), this));
+    layout->addWidget(tabs_);
+    layout->addWidget(content_, 1);
+
+    content_->addWidget(makeForSapContent());
+    connect(tabs_, &QTabBar::currentChanged, this, &GoodsIssuePage::select);
+}
+
+QWidget *GoodsIssuePage::makeForSapContent()
+{
+    auto *forSap = new QWidget;
+    forSap->setObjectName(QStringLiteral("forSapTab"));
+    return forSap;
+}
+
+void GoodsIssuePage::select(int index)
+{
+    if (index == selectedIndex_)
+        return;
+    selectedIndex_ = index;
+    while (content_->count() > 0) {
+        QWidget *old = content_->widget(0);
+        content_->removeWidget(old);
+        old->deleteLater();
+    }
+    QWidget *next = index == 0 ? makeForSapContent() : new QWidget;
+    if (index != 0)
+        next->setObjectName(QStringLiteral("doneTab"));
+    content_->addWidget(next);
+}

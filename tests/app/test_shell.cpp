@@ -1,0 +1,270 @@
+#include "app/app_repo_provider.h"
+#include "app/loading_overlay.h"
+#include "app/main_window.h"
+#include "app/my_app.h"
+#include "app/responsive_layer.h"
+#include "await.h"
+#include "global_bloc/auth/auth_bloc.h"
+#include "repo_fixture.h"
+#include "router/outlet.h"
+#include "shared/custom_dialog_box.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QByteArray userJson = R"({"id": 7, "username": "ana", "fullname": "Ana Cruz",
+    "isActive": true, "date_updated": "2024-03-07T14:05:09.123Z", "branch": "MAIN",
+    "whse": null, "token": "inner-token"})";
+
+MessageDialog *waitForDialog(const QString &title)
+{
+    for (int waited = 0; waited < 3000; waited += 10) {
+        if (auto *dialog = qobject_cast<MessageDialog *>(QApplication::activeModalWidget()))
+            if (dialog->windowTitle() == title)
+                return dialog;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RepoFixture> f;
+    std::unique_ptr<LoginAPI> loginApi;
+    std::unique_ptr<AuthRepo> auth;
+    std::unique_ptr<MyApp> app;
+
+    void startApp(const QString &path = QStringLiteral("/"))
+    {
+        auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
+        app = std::make_unique<MyApp>(MyApp::Dependencies {*f->store, *auth, *f->api});
+        app->start(path);
+        QVERIFY(QTest::qWaitForWindowExposed(&app->window()));
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return app->window().findChild<T *>(name);
+    }
+
+    void storeSignIn()
+    {
+        f->store->write(LocalStorageRepo::userDataKey, QString::fromUtf8(userJson));
+        f->store->write(LocalStorageRepo::accessTokenKey, QStringLiteral("top-token"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        f = std::make_unique<RepoFixture>();
+        awaitTask(f->store->init());
+        loginApi = std::make_unique<LoginAPI>(*f->client);
+    }
+
+    void cleanup()
+    {
+        app.reset();
+        auth.reset();
+        awaitTask(f->store->flush());
+    }
+
+    void storedSignInOpensTheMainFrame()
+    {
+        storeSignIn();
+        startApp();
+        QCOMPARE(
+            app->router().currentRoutes(), (QStringList {Routes::mainWrapper, Routes::goodsIssue}));
+        QCOMPARE(app->router().topLevelStack(), QStringList {Routes::mainWrapper});
+        QVERIFY(f->server->requests().isEmpty());
+        QCOMPARE(app->window().windowTitle(), QStringLiteral("VELMORA"));
+        QCOMPARE(app->window().minimumSize(), QSize(755, 545));
+
+        // A second notification while signed in changes nothing on screen.
+        QWidget *page = find(QStringLiteral("goodsIssuePage"));
+        auth->checkIfLoggedIn();
+        QTest::qWait(50);
+        QCOMPARE(find(QStringLiteral("goodsIssuePage")), page);
+        QVERIFY(!app->repos().isCreated<BomRepo>() && !app->repos().isCreated<BranchRepo>()
+            && !app->repos().isCreated<ProductRepo>() && !app->repos().isCreated<UoMRepo>());
+        QCOMPARE(&app->repos().get<BomRepo>(), &app->repos().get<BomRepo>());
+    }
+
+    void signingInContinuesToTheGoodsIssuePage()
+    {
+        f->server->enqueue(CannedReply::json("{\"data\": " + userJson + ", \"token\": \"t1\"}"));
+        startApp();
+        QCOMPARE(app->router().topLevelStack(), QStringList {Routes::login});
+        auto *username = find<QLineEdit>(QStringLiteral("usernameBox"));
+        QTRY_COMPARE(QApplication::focusWidget(), username);
+        QTest::keyClicks(username, QStringLiteral("ana"));
+        QTest::keyClick(username, Qt::Key_Return); // moves to the password box
+        QCOMPARE(QApplication::focusWidget(), find<QLineEdit>(QStringLiteral("passwordBox")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("signInButton")), Qt::LeftButton);
+        QTRY_COMPARE(
+            app->router().currentRoutes(), (QStringList {Routes::mainWrapper, Routes::goodsIssue}));
+        QCOMPARE(app->router().topLevelStack(), QStringList {Routes::mainWrapper});
+        QVERIFY(!app->overlay().isShown());
+        QCOMPARE(
+            f->server->requests().first().rawQuery, QByteArray("username=ana&password=secret"));
+    }
+
+    void signingOutFromABomPageShowsTheLoginScreen()
+    {
+        storeSignIn();
+        startApp(QStringLiteral("bom"));
+        QCOMPARE(app->router().currentRoutes(),
+            (QStringList {
+                Routes::mainWrapper, Routes::billOfMaterialWrapper, Routes::billOfMaterials}));
+        QTest::mouseClick(find<QToolButton>(QStringLiteral("signOutItem")), Qt::LeftButton);
+        QTest::qWait(300);
+        QCOMPARE(app->router().topLevelStack(), QStringList {Routes::mainWrapper}); // not yet
+        QTRY_COMPARE(app->router().topLevelStack(), QStringList {Routes::login});
+        QCOMPARE(find<QLineEdit>(QStringLiteral("usernameBox"))->text(), QString());
+        QVERIFY(!f->store->read(LocalStorageRepo::accessTokenKey));
+    }
+
+    void loginForm_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("deleteUsername");
+        QTest::addColumn<QString>("usernameError");
+        QTest::addColumn<QString>("passwordError");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("opening") << ""
+                                 << "" << false << ""
+                                 << "" << false;
+        QTest::newRow("user name only") << "ana"
+                                        << "" << false << ""
+                                        << "" << false;
+        QTest::newRow("user name typed then deleted") << "a"
+                                                      << "" << true << "Required field"
+                                                      << "" << false;
+        QTest::newRow("blank password") << "ana"
+                                        << "   " << false << ""
+                                        << "" << true;
+    }
+
+    void loginForm()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, deleteUsername);
+        QFETCH(QString, usernameError);
+        QFETCH(QString, passwordError);
+        QFETCH(bool, enabled);
+        startApp();
+        auto *usernameBox = find<QLineEdit>(QStringLiteral("usernameBox"));
+        auto *passwordBox = find<QLineEdit>(QStringLiteral("passwordBox"));
+        QTest::keyClicks(usernameBox, username);
+        if (deleteUsername)
+            QTest::keyClick(usernameBox, Qt::Key_Backspace);
+        QTest::keyClicks(passwordBox, password);
+        QCOMPARE(find<QLabel>(QStringLiteral("usernameError"))->text(), usernameError);
+        QCOMPARE(find<QLabel>(QStringLiteral("passwordError"))->text(), passwordError);
+        QCOMPARE(find<QPushButton>(QStringLiteral("signInButton"))->isEnabled(), enabled);
+        QCOMPARE(usernameBox->accessibleName(), QStringLiteral("Username"));
+        QCOMPARE(passwordBox->accessibleName(), QStringLiteral("Password"));
+        if (!enabled) {
+            QTest::keyClick(passwordBox, Qt::Key_Return);
+            QTest::qWait(50);
+            QVERIFY(f->server->requests().isEmpty());
+        }
+    }
+
+    void failedSignInShowsTheMessageAndKeepsTheValues()
+    {
+        f->server->enqueue(
+            CannedReply::json(R"({"message": "Invalid credentials"})", 401, "Unauthorized"));
+        startApp();
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("usernameBox")), QStringLiteral("ana"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("passwordBox")), QStringLiteral("wrong"));
+        QTest::keyClick(find<QLineEdit>(QStringLiteral("passwordBox")), Qt::Key_Return);
+        MessageDialog *dialog = waitForDialog(QStringLiteral("Error Message"));
+        QVERIFY(dialog);
+        QVERIFY(!app->overlay().isShown());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
+            QStringLiteral("Invalid credentials"));
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(find<QLineEdit>(QStringLiteral("usernameBox"))->text(), QStringLiteral("ana"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("passwordBox"))->text(), QStringLiteral("wrong"));
+        QCOMPARE(app->router().topLevelStack(), QStringList {Routes::login});
+    }
+
+    void closeAsksFirst()
+    {
+        storeSignIn();
+        startApp();
+        app->window().close();
+        MessageDialog *dialog = waitForDialog(QStringLiteral("Confirm close"));
+        QVERIFY(dialog);
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("noButton")), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(app->window().isVisible());
+        QVERIFY(auth->isLoggedIn());
+
+        app->window().close();
+        dialog = waitForDialog(QStringLiteral("Confirm close"));
+        QVERIFY(dialog);
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->window().isVisible(), 3000);
+        // The stored sign-in is gone before the window is.
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!f->store->read(LocalStorageRepo::userDataKey));
+    }
+
+    void loginScreenCloseYesEndsTheWindow()
+    {
+        startApp();
+        app->window().close();
+        MessageDialog *dialog = waitForDialog(QStringLiteral("Confirm close"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
+            QStringLiteral("Are you sure you want to close this window?"));
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+        QTRY_VERIFY(!app->window().isVisible());
+    }
+
+    void responsiveBreakpoints_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("layoutWidth");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("below minimum") << 400.0 << 450.0 << 400.0 / 450;
+        QTest::newRow("mobile reflows") << 755.0 << 755.0 << 1.0;
+        QTest::newRow("tablet scales") << 900.0 << 800.0 << 900.0 / 800;
+        QTest::newRow("second tablet") << 1100.0 << 1000.0 << 1.1;
+        QTest::newRow("desktop reflows") << 1300.0 << 1300.0 << 1.0;
+        QTest::newRow("4K scales") << 3000.0 << 2460.0 << 3000.0 / 2460;
+    }
+
+    void responsiveBreakpoints()
+    {
+        QFETCH(double, width);
+        QFETCH(double, layoutWidth);
+        QFETCH(double, scale);
+        const ResponsiveLayout layout = ResponsiveLayout::forWidth(width);
+        QCOMPARE(layout.layoutWidth, layoutWidth);
+        QCOMPARE(layout.scale, scale);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
