@@ -9,7 +9,8 @@ packages=(
     qt6-l10n-tools libqt6svg6 libqt6sql6-sqlite qt6-qpa-plugins
     qcoro-qt6-dev qtkeychain-qt6-dev libsimdjson-dev nlohmann-json3-dev
     libbenchmark-dev libgl-dev
-    gnome-keyring libsecret-1-0 libsecret-tools dbus dbus-x11 xvfb xauth
+    gnome-keyring libsecret-1-0 libsecret-tools dbus dbus-x11 xvfb xauth xdotool x11-utils
+    libxcb-cursor0
     fonts-dejavu-core
 )
 
