@@ -5,6 +5,7 @@
 #include "app/responsive_layer.h"
 #include "global_bloc/auth/auth_bloc.h"
 #include "router/outlet.h"
+#include "shared/custom_dialog_box.h"
 #include "theme/app_theme.h"
 #include "views/goods_issue/presentation/goods_issue_page.h"
 #include "views/login/login_page.h"
@@ -33,6 +34,13 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     overlay_ = new LoadingOverlay(window_.get());
     context_ = std::unique_ptr<AppContext>(
         new AppContext {*repos_, *authBloc_, *overlay_, *theme_, *router_, *window_});
+    // A sign-in that could not be kept must not go unnoticed.
+    connect(&dependencies.store, &LocalStorageRepo::persistFailed, window_.get(),
+            [window = window_.get()](const QString &reason) {
+                CustomDialogBox::errorMessage(
+                    window, QStringLiteral("The credential store refused to save the sign-in: %1")
+                                .arg(reason));
+            });
 }
 
 MyApp::~MyApp()
