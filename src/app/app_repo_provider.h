@@ -18,6 +18,10 @@ public:
 
     template <typename Repo> bool isCreated() const;
 
+    // The authorised client the repositories share; screens that make their
+    // own repository use it too.
+    BaseAPI &api() { return api_; }
+
 private:
     LocalStorageRepo &store_;
     AuthRepo &auth_;

@@ -68,6 +68,10 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<RepoFixture>();
+        // The goods-issue page loads its first page as soon as it opens.
+        f->server->setHandler([](const RecordedRequest &) {
+            return CannedReply::json(R"({"data": [], "pagination": null})");
+        });
         awaitTask(f->store->init());
         loginApi = std::make_unique<LoginAPI>(*f->client);
     }
@@ -86,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(
             app->router().currentRoutes(), (QStringList {Routes::mainWrapper, Routes::goodsIssue}));
         QCOMPARE(app->router().topLevelStack(), QStringList {Routes::mainWrapper});
-        QVERIFY(f->server->requests().isEmpty());
+        for (const RecordedRequest &request : f->server->requests())
+            QVERIFY(request.path != QLatin1String("/api/auth/login"));
         QCOMPARE(app->window().windowTitle(), QStringLiteral("VELMORA"));
         QCOMPARE(app->window().minimumSize(), QSize(755, 545));
 

@@ -1,5 +1,6 @@
 #include "views/goods_issue/presentation/goods_issue_page.h"
 #include "shared/page_header.h"
+#include "views/goods_issue/presentation/for_sap_tab.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -31,9 +32,7 @@ GoodsIssuePage::GoodsIssuePage(AppContext &context, QWidget *parent)
 
 QWidget *GoodsIssuePage::makeForSapContent()
 {
-    auto *forSap = new QWidget;
-    forSap->setObjectName(QStringLiteral("forSapTab"));
-    return forSap;
+    return new ForSapTab(context_);
 }
 
 void GoodsIssuePage::select(int index)

@@ -1,0 +1,67 @@
+#include "shared/grid_columns.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <cmath>
+
+QList<ColumnModel> &GoodsIssueTableSettings::tableColumns()
+{
+    static QList<ColumnModel> columns {
+        {QStringLiteral("Selected"), NAN, QStringLiteral("id")},
+        {QStringLiteral("Reference"), NAN, QStringLiteral("reference")},
+        {QStringLiteral("Transaction date"), NAN, QStringLiteral("transdate")},
+        {QStringLiteral("Remarks"), NAN, QStringLiteral("remarks")},
+        {QStringLiteral("Details"), NAN, QStringLiteral("id")},
+    };
+    return columns;
+}
+
+namespace {
+QList<ColumnModel> rowColumns()
+{
+    return {
+        {QStringLiteral("Item Code"), NAN, QStringLiteral("item_code")},
+        {QStringLiteral("Quantity"), NAN, QStringLiteral("quantity")},
+        {QStringLiteral("Warehosue"), NAN, QStringLiteral("whsecode")},
+        {QStringLiteral("UoM"), NAN, QStringLiteral("uom")},
+    };
+}
+} // namespace
+
+QList<ColumnModel> &SelectedTableSettings::tableColumns()
+{
+    static QList<ColumnModel> columns = rowColumns();
+    return columns;
+}
+
+QList<ColumnModel> &IssueRowTableSettings::tableColumns()
+{
+    static QList<ColumnModel> columns = rowColumns();
+    return columns;
+}
+
+void applyColumns(QHeaderView *header, QList<ColumnModel> &columns)
+{
+    QFont bold = header->font();
+    bold.setWeight(QFont::Bold);
+    header->setFont(bold);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setResizeContentsPrecision(50); // visible rows only: large pages stay fast
+    for (int i = 0; i < columns.size() && i < header->count(); ++i) {
+        if (std::isnan(columns[i].width)) {
+            if (auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget()))
+                header->resizeSection(
+                    i, qMax(header->sectionSizeHint(i), view->sizeHintForColumn(i)));
+        } else {
+            header->resizeSection(i, int(columns[i].width));
+        }
+    }
+    QObject::connect(header, &QHeaderView::sectionResized, header,
+        [&columns, header](int index, int, int newSize) {
+            // Only the user's drags count; automatic sizing happens above
+            // before this connection exists.
+            if (index < columns.size())
+                columns[index].width = newSize;
+        });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <limits>
+
+class QHeaderView;
+
+// One column of the goods-issue grids. A width that is not a number means
+// automatic; a width the user sets stays for the rest of the run.
+struct ColumnModel
+{
+    QString label;
+    double width = std::numeric_limits<double>::quiet_NaN();
+    QString jsonKey;
+};
+
+// One column of the bill-of-materials grids.
+struct ColumnName
+{
+    QString name;
+    double width = std::numeric_limits<double>::quiet_NaN();
+};
+
+// The process-wide column lists, one per grid, made on first use.
+struct GoodsIssueTableSettings
+{
+    static QList<ColumnModel> &tableColumns();
+};
+struct SelectedTableSettings
+{
+    static QList<ColumnModel> &tableColumns();
+};
+struct IssueRowTableSettings
+{
+    static QList<ColumnModel> &tableColumns();
+};
+
+// Bold, left-aligned headers; widths taken from the column list and every
+// resize written back to it.
+void applyColumns(QHeaderView *header, QList<ColumnModel> &columns);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+// Roles the grids share.
+namespace GridRoles {
+constexpr int copyText = Qt::UserRole + 1; // what a click on the cell copies
+constexpr int sortValue = Qt::UserRole + 2;
+} // namespace GridRoles
+
+// A grid whose first columns stay in place when it scrolls sideways: a
+// second view over the same model and selection covers them.
+class FrozenColumnsTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit FrozenColumnsTableView(int frozenColumns, QWidget *parent = nullptr);
+    ~FrozenColumnsTableView() override;
+
+    void setModel(QAbstractItemModel *model) override;
+    QTableView *frozenView() const { return frozen_; }
+
+    // Called for a click on a cell of `column`; cells with copy text copy it.
+    void setCellAction(int column, std::function<void(const QModelIndex &)> action);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void updateFrozenGeometry();
+    void syncFrozenColumns();
+    void activateCell(const QModelIndex &index);
+    int frozenWidth() const;
+
+    int frozenCount_;
+    QTableView *frozen_;
+    QHash<int, std::function<void(const QModelIndex &)>> cellActions_;
+};
+
+// Common look of the grids: row heights fixed, horizontal lines, scroll
+// bars always there, sorting by header clicks.
+void setUpGrid(QTableView *view);

@@ -1,0 +1,182 @@
+#include "views/goods_issue/presentation/filter_dialogs.h"
+#include "app/app_repo_provider.h"
+#include "app/loading_overlay.h"
+#include "app/overlay_hold.h"
+#include "shared/custom_buttons.h"
+#include "shared/custom_dialog_box.h"
+#include "utils/failure_text.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initialDate,
+    std::function<void(std::optional<QDate>)> onSubmit)
+    : QDialog(window)
+    , calendar_(new QCalendarWidget(this))
+    , hasSelection_(initialDate.has_value())
+{
+    setObjectName(QStringLiteral("datePicker"));
+    setWindowTitle(QStringLiteral("Choose a date"));
+    setAccessibleName(QStringLiteral("Choose a date"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    calendar_->setObjectName(QStringLiteral("calendar"));
+    calendar_->setMinimumDate(QDate(1900, 1, 1));
+    calendar_->setMaximumDate(QDate(2100, 12, 31));
+    calendar_->setFixedSize(300, 300);
+    calendar_->setGridVisible(false);
+    if (initialDate)
+        calendar_->setSelectedDate(*initialDate);
+    else
+        calendar_->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
+    connect(calendar_, &QCalendarWidget::clicked, this, [this] { hasSelection_ = true; });
+    connect(calendar_, &QCalendarWidget::activated, this, [this] { hasSelection_ = true; });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(calendar_);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new CustomButton(
+        QStringLiteral("CANCEL"), [this] { reject(); }, this));
+    buttons->addWidget(new CustomFilledButton(
+        QStringLiteral("OK"),
+        [this, onSubmit] {
+            const std::optional<QDate> chosen
+                = hasSelection_ ? std::optional<QDate>(calendar_->selectedDate()) : std::nullopt;
+            accept();
+            if (onSubmit)
+                onSubmit(chosen);
+        },
+        this));
+    layout->addLayout(buttons);
+}
+
+void CustomDatePicker::singleDatePicker(QWidget *context, std::optional<QDate> initialDate,
+    std::function<void(std::optional<QDate>)> onSubmit)
+{
+    auto *picker = new CustomDatePicker(context->window(), initialDate, std::move(onSubmit));
+    picker->open();
+}
+
+LargeDialog::LargeDialog(QWidget *window, QWidget *content, QSize limit)
+    : QDialog(window)
+{
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMaximumSize(limit);
+    resize(limit);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 15, 10, 0);
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("largeDialogPanel"));
+    panel->setStyleSheet(
+        QStringLiteral("#largeDialogPanel { background: #363434; border-radius: 5px; }"
+                       "#largeDialogPanel QLabel { color: white; }"));
+    auto *inner = new QVBoxLayout(panel);
+    inner->setContentsMargins(10, 10, 10, 10);
+    inner->addWidget(content);
+    content->setParent(panel);
+    outer->addWidget(panel);
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setText(QStringLiteral("✕"));
+    close->setFixedSize(28, 28);
+    close->setStyleSheet(
+        QStringLiteral("QToolButton { background: white; border-radius: 14px; color: black; }"));
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    close->raise();
+    close->move(limit.width() - 10 - 14 - 14, 15 - 14 + 14);
+}
+
+SelectionBranchDialogModal::SelectionBranchDialogModal(
+    AppContext &context, std::function<void(const BranchModel &)> onSelected, QWidget *parent)
+    : QWidget(parent)
+    , context_(context)
+    , onSelected_(std::move(onSelected))
+    , search_(new QLineEdit(this))
+    , list_(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("branchDialog"));
+    search_->setObjectName(QStringLiteral("branchSearchBox"));
+    search_->setAccessibleName(QStringLiteral("Search"));
+    list_->setObjectName(QStringLiteral("branchList"));
+    list_->setAccessibleName(QStringLiteral("Select Branch Code"));
+    auto *layout = new QVBoxLayout(this);
+    auto *searchLabel = new QLabel(QStringLiteral("Search"), this);
+    searchLabel->setBuddy(search_);
+    layout->addWidget(searchLabel);
+    layout->addWidget(search_);
+    layout->addWidget(new QLabel(QStringLiteral("Select Branch Code"), this));
+    layout->addWidget(list_, 1);
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { loadData(); });
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        const int row = list_->row(item);
+        if (row < 0 || row >= branches_.size())
+            return;
+        const BranchModel chosen = branches_[row];
+        auto onSelected = onSelected_;
+        if (auto *dialog = qobject_cast<QDialog *>(window()))
+            dialog->accept();
+        if (onSelected)
+            onSelected(chosen);
+    });
+    connect(list_, &QListWidget::itemClicked, list_, &QListWidget::itemActivated);
+    loadData();
+}
+
+void SelectionBranchDialogModal::open(
+    AppContext &context, QWidget *page, std::function<void(const BranchModel &)> onSelected)
+{
+    auto *content = new SelectionBranchDialogModal(context, std::move(onSelected));
+    auto *dialog = new LargeDialog(page->window(), content, QSize(500, 500));
+    dialog->setObjectName(QStringLiteral("branchSelectionDialog"));
+    dialog->setAccessibleName(QStringLiteral("Select Branch Code"));
+    dialog->open();
+    content->search_->setFocus();
+}
+
+QCoro::Task<> SelectionBranchDialogModal::loadData()
+{
+    QPointer<SelectionBranchDialogModal> self(this);
+    const quint64 load = ++newestLoad_;
+    OverlayHold overlay(context_.overlay);
+    overlay.show();
+    QueryParams query;
+    if (!search_->text().isEmpty())
+        query.append({QStringLiteral("q"), search_->text()});
+    std::optional<QList<BranchModel>> branches;
+    std::exception_ptr failure;
+    try {
+        auto fetching = context_.repos.get<BranchRepo>().getAll(query);
+        const HttpResponse answer = co_await std::move(fetching);
+        branches = BranchRepo::readBranches(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A closed dialog or a newer search makes this answer moot.
+    if (!self || load != newestLoad_)
+        co_return;
+    overlay.hide();
+    if (!branches) {
+        CustomDialogBox::errorMessage(this, failureText(failure));
+        co_return;
+    }
+    branches_ = std::move(*branches);
+    list_->clear();
+    for (const BranchModel &branch : std::as_const(branches_)) {
+        auto *item = new QListWidgetItem(
+            QIcon(QStringLiteral(":/assets/icons/goods_issue.svg")), branch.code);
+        item->setData(Qt::AccessibleTextRole, branch.code);
+        list_->addItem(item);
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "app/overlay_hold.h"
+#include "views/goods_issue/data/goods_issue_blocs.h"
+#include "views/goods_issue/data/goods_issue_repo.h"
+#include "views/goods_issue/presentation/base_goods_issue.h"
+
+#include <QCheckBox>
+#include <QSortFilterProxyModel>
+#include <QWidget>
+#include <memory>
+
+class FrozenColumnsTableView;
+class GoodsIssueDataSource;
+class GridPager;
+class RowValuesModel;
+class CustomButton;
+class CustomFilledButton;
+class QScrollArea;
+
+// The Select All box: three states, and a click decides what happens
+// instead of cycling the states.
+class SelectAllCheckBox : public QCheckBox
+{
+    Q_OBJECT
+
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override { }
+};
+
+// The main work: goods issues still to be posted to SAP, page by page; a
+// selection across pages; its rows summed for SAP; copying the sums; and
+// recording the SAP number on every selected issue at once.
+class ForSapTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ForSapTab(AppContext &context, QWidget *parent = nullptr);
+    ~ForSapTab() override;
+
+    const QList<GoodsIssueHeaderModel> &selectedHeaders() const { return selected_; }
+    FetchingGoodsIssueBloc &fetchBloc() { return fetch_; }
+    GoodsIssueUpdateSapBloc &updateBloc() { return update_; }
+
+    void clearSelected();
+    void onRefresh(const QString &branch, const QString &endDate, const QString &startDate);
+    void onClearFilter();
+    void onPageChanged(int page, int rowPerPage, const QString &startDate, const QString &endDate,
+        const QString &branch);
+    void onPageSizeChanged(
+        int size, const QString &startDate, const QString &endDate, const QString &branch);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setSelection(QList<GoodsIssueHeaderModel> selected);
+    void renderList();
+    void renderSelection();
+    void reactToList();
+    void reactToUpdate();
+    void copySums();
+    void askForSapNumber();
+    void submitSapNumber(const QString &text);
+    void toggleSelectAll();
+    void sizePanels();
+
+    AppContext &context_;
+    GoodsIssueRepo repo_;
+    FetchingGoodsIssueBloc fetch_;
+    GoodsIssueUpdateSapBloc update_;
+    OverlayHold listOverlay_;
+    OverlayHold updateOverlay_;
+    QString userBranch_;
+    int rowsPerPage_ = 20;
+    const QList<int> rowsPerPageChoices_ {20, 50, 100, 1000};
+    QList<GoodsIssueHeaderModel> selected_;
+
+    BaseGoodsIssue *filters_;
+    QScrollArea *strip_;
+    QWidget *gridPanel_;
+    QWidget *selectionPanel_;
+    FrozenColumnsTableView *grid_;
+    QSortFilterProxyModel proxy_;
+    std::unique_ptr<GoodsIssueDataSource> source_;
+    GridPager *pager_;
+    FrozenColumnsTableView *selectedTable_;
+    std::unique_ptr<RowValuesModel> selectedModel_;
+    QSortFilterProxyModel selectedProxy_;
+    CustomButton *copyButton_;
+    CustomFilledButton *updateSapButton_;
+    SelectAllCheckBox *selectAll_;
+};

@@ -1,0 +1,117 @@
+#include "views/goods_issue/presentation/sap_number_dialog.h"
+#include "shared/custom_buttons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+SAPNumberDialog::SAPNumberDialog(
+    QWidget *window, const QString &message, std::function<void(const QString &)> onSubmit)
+    : QDialog(window)
+    , onSubmit_(std::move(onSubmit))
+    , box_(new QLineEdit(this))
+    , error_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("sapNumberDialog"));
+    setWindowTitle(QStringLiteral("Warning"));
+    setAccessibleName(QStringLiteral("Warning"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMaximumSize(368, 756);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Warning"), this);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    titleRow->addWidget(title);
+    titleRow->addSpacing(10);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+    titleRow->addWidget(icon);
+    titleRow->addStretch();
+    layout->addLayout(titleRow);
+    layout->addWidget(new QLabel(message, this));
+
+    box_->setObjectName(QStringLiteral("sapNumberBox"));
+    box_->setPlaceholderText(QStringLiteral("SAP Number"));
+    box_->setAccessibleName(QStringLiteral("SAP Number"));
+    box_->setInputMethodHints(Qt::ImhDigitsOnly);
+    error_->setObjectName(QStringLiteral("sapNumberError"));
+    QPalette errorPalette = error_->palette();
+    errorPalette.setColor(QPalette::WindowText, QColor(0xc4, 0x2b, 0x1c));
+    error_->setPalette(errorPalette);
+    layout->addWidget(box_);
+    layout->addWidget(error_);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new CustomButton(
+        QStringLiteral("Cancel"), [this] { reject(); }, this);
+    ok_ = new CustomFilledButton(
+        QStringLiteral("OK"), [this] { submit(); }, this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok_);
+    layout->addLayout(buttons);
+
+    connect(box_, &QLineEdit::textChanged, this, &SAPNumberDialog::onEdited);
+    connect(box_, &QLineEdit::returnPressed, this, [this] {
+        if (ok_->isEnabled())
+            ok_->click();
+    });
+    render();
+    box_->setFocus();
+}
+
+QString SAPNumberDialog::digitsOf(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    return digits;
+}
+
+void SAPNumberDialog::onEdited(const QString &text)
+{
+    const QString digits = digitsOf(text);
+    if (digits != text) {
+        const int cursor = box_->cursorPosition()
+            - int(text.left(box_->cursorPosition()).size()
+                - digitsOf(text.left(box_->cursorPosition())).size());
+        const QSignalBlocker blocker(box_);
+        box_->setText(digits);
+        box_->setCursorPosition(qMax(0, cursor));
+    }
+    render();
+}
+
+void SAPNumberDialog::submit()
+{
+    const QString text = box_->text();
+    if (text.isEmpty())
+        return;
+    auto onSubmit = onSubmit_;
+    accept();
+    if (onSubmit)
+        onSubmit(text);
+}
+
+void SAPNumberDialog::render()
+{
+    const bool empty = box_->text().isEmpty();
+    error_->setText(empty ? QStringLiteral("SAP Number is required") : QString());
+    ok_->setEnabled(!empty);
+}
+
+void openSapNumberField(QWidget *page, std::function<void(const QString &)> onSubmit)
+{
+    auto *dialog = new SAPNumberDialog(
+        page->window(), QStringLiteral("Are you sure you want to proceed?"), std::move(onSubmit));
+    dialog->open();
+}
