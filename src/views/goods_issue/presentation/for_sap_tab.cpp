@@ -146,6 +146,7 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     strip_->setWidget(stripContent);
     strip_->setWidgetResizable(true);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip_->viewport()->installEventFilter(this);
 
     selectAll_ = new SelectAllCheckBox(QStringLiteral("Select All"));
     selectAll_->setObjectName(QStringLiteral("selectAllCheckBox"));
@@ -371,12 +372,13 @@ void ForSapTab::sizePanels()
 {
     const double available = strip_->viewport()->width();
     const bool desktop = Responsive::isDesktop(ResponsiveLayer::layoutWidthFor(this));
-    gridPanel_->setFixedWidth(int(available * (desktop ? 0.6 : 0.75)) - 5);
-    selectionPanel_->setFixedWidth(int(available * (desktop ? 0.4 : 0.75)) - 5);
+    gridPanel_->setFixedWidth(int(available * (desktop ? 0.6 : 0.75)));
+    selectionPanel_->setFixedWidth(int(available * (desktop ? 0.4 : 0.75)));
 }
 
-void ForSapTab::resizeEvent(QResizeEvent *event)
+bool ForSapTab::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    sizePanels();
+    if (watched == strip_->viewport() && event->type() == QEvent::Resize)
+        sizePanels();
+    return QWidget::eventFilter(watched, event);
 }

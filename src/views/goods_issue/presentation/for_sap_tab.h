@@ -56,7 +56,7 @@ public:
         int size, const QString &startDate, const QString &endDate, const QString &branch);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setSelection(QList<GoodsIssueHeaderModel> selected);

@@ -312,8 +312,10 @@ void GridPager::goToPage(int index)
 void GridPager::render()
 {
     current_ = qBound(0, current_, pages() - 1);
+    // Later, not now: the clicked page button may be the one being replaced.
     while (QLayoutItem *item = pageButtons_->takeAt(0)) {
-        delete item->widget();
+        item->widget()->hide();
+        item->widget()->deleteLater();
         delete item;
     }
     const int count = pages();
