@@ -270,7 +270,8 @@ GridPager::GridPager(QList<int> rowsPerPageChoices, QWidget *parent)
     layout->addWidget(rowsPerPageBox_);
 
     connect(first_, &QPushButton::clicked, this, [this] { goToPage(0); });
-    connect(previous_, &QPushButton::clicked, this, [this] { goToPage(current_ - 1); });
+    connect(previous_, &QPushButton::clicked, this,
+        [this] { goToPage(qMin(current_, pages() - 1) - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { goToPage(current_ + 1); });
     connect(last_, &QPushButton::clicked, this, [this] { goToPage(pages() - 1); });
     connect(rowsPerPageBox_, &QComboBox::activated, this, [this](int index) {
@@ -311,7 +312,9 @@ void GridPager::goToPage(int index)
 
 void GridPager::render()
 {
-    current_ = qBound(0, current_, pages() - 1);
+    // The page index is kept as it is (a smaller total may come and go);
+    // only what is shown is bounded.
+    const int shown = qBound(0, current_, pages() - 1);
     // Later, not now: the clicked page button may be the one being replaced.
     while (QLayoutItem *item = pageButtons_->takeAt(0)) {
         item->widget()->hide();
@@ -319,14 +322,14 @@ void GridPager::render()
         delete item;
     }
     const int count = pages();
-    const int firstShown = qBound(0, current_ - 2, qMax(0, count - 5));
+    const int firstShown = qBound(0, shown - 2, qMax(0, count - 5));
     for (int page = firstShown; page < qMin(count, firstShown + 5); ++page) {
         auto *button = new QPushButton(QString::number(page + 1), this);
         button->setObjectName(QStringLiteral("pageButton%1").arg(page + 1));
         button->setAccessibleName(QStringLiteral("Page %1").arg(page + 1));
         button->setFixedSize(50, 50);
         button->setCheckable(true);
-        button->setChecked(page == current_);
+        button->setChecked(page == shown);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, page] {
             goToPage(page);
@@ -334,8 +337,8 @@ void GridPager::render()
         });
         pageButtons_->addWidget(button);
     }
-    first_->setEnabled(current_ > 0);
-    previous_->setEnabled(current_ > 0);
-    next_->setEnabled(current_ < count - 1);
-    last_->setEnabled(current_ < count - 1);
+    first_->setEnabled(shown > 0);
+    previous_->setEnabled(shown > 0);
+    next_->setEnabled(shown < count - 1);
+    last_->setEnabled(shown < count - 1);
 }

@@ -1,0 +1,388 @@
+#include "app/main_window.h"
+#include "app/my_app.h"
+#include "await.h"
+#include "data/repositories/auth_repo.h"
+#include "repo_fixture.h"
+#include "router/outlet.h"
+#include "shared/grid_views.h"
+#include "views/goods_issue/presentation/for_sap_tab.h"
+#include "views/goods_issue/presentation/goods_issue_grid.h"
+#include "views/goods_issue/presentation/sap_number_dialog.h"
+
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QtTest>
+
+namespace {
+
+const QByteArray user = R"({"id": 7, "username": "ana", "isActive": true,
+    "date_updated": "2024-03-07T14:05:09.123Z", "branch": "MAIN", "token": "x"})";
+
+QByteArray rowsOf(qint64 id)
+{
+    if (id == 1)
+        return R"([{"item_code": "FLOUR", "quantity": 10, "whsecode": "W1", "uom": "KG"},
+                   {"item_code": "SUGAR", "quantity": 2.5, "whsecode": "W1", "uom": "KG"}])";
+    if (id == 2)
+        return R"([{"item_code": "FLOUR", "quantity": 5, "whsecode": "W1", "uom": "KG"}])";
+    return "[{\"item_code\": \"YEAST\", \"quantity\": 1, \"whsecode\": \"W2\", \"uom\": \"G\"}]";
+}
+
+// 45 goods issues, paged as the query asks.
+CannedReply page(const RecordedRequest &request, int total = 45)
+{
+    const QUrlQuery query(QString::fromUtf8(request.rawQuery));
+    const int size = query.hasQueryItem("size") ? query.queryItemValue("size").toInt() : 20;
+    const int number = query.hasQueryItem("page") ? query.queryItemValue("page").toInt() : 1;
+    QByteArray data;
+    for (int id = (number - 1) * size + 1; id <= qMin(total, number * size); ++id)
+        data += (data.isEmpty() ? "" : ",") + QByteArray("{\"id\": ") + QByteArray::number(id)
+            + ", \"reference\": \"GI-" + QByteArray::number(id)
+            + "\", \"transdate\": \"2024-03-07T14:05:00\", \"remarks\": \"\", \"issue_row\": "
+            + rowsOf(id) + "}";
+    return CannedReply::json("{\"data\": [" + data
+        + "], \"pagination\": {\"total\": " + QByteArray::number(total)
+        + ", \"pages\": 3, \"current_page\": " + QByteArray::number(number) + "}}");
+}
+
+QDialog *waitForModal(const QString &objectName)
+{
+    for (int waited = 0; waited < 3000; waited += 10) {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            if (dialog->objectName() == objectName)
+                return dialog;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestForSapTab : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RepoFixture> f;
+    std::unique_ptr<LoginAPI> loginApi;
+    std::unique_ptr<AuthRepo> auth;
+    std::unique_ptr<MyApp> app;
+    QList<QByteArray> updates;
+    bool failLoads = false;
+
+    ForSapTab *tab() const { return app->window().findChild<ForSapTab *>(); }
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return app->window().findChild<T *>(name);
+    }
+    QAbstractItemModel *grid() const
+    {
+        return find<QTableView>(QStringLiteral("goodsIssueGrid"))->model();
+    }
+    QList<qint64> selectedIds() const
+    {
+        QList<qint64> ids;
+        for (const auto &h : tab()->selectedHeaders())
+            ids << *h.id;
+        return ids;
+    }
+    void tick(int row, bool on = true)
+    {
+        grid()->setData(
+            grid()->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+    bool ticked(int row) const
+    {
+        return grid()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+    QByteArray lastQuery() const { return f->server->requests().last().rawQuery; }
+    bool settle()
+    {
+        return spinUntil([this] {
+            return tab() && tab()->fetchBloc().state().status != FetchingStatus::loading
+                && tab()->updateBloc().state().status != FormStatus::submissionInProgress;
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        f = std::make_unique<RepoFixture>();
+        updates.clear();
+        failLoads = false;
+        f->server->setHandler([this](const RecordedRequest &request) {
+            if (request.path.endsWith(QLatin1String("/update/sap_num/"))) {
+                updates << request.body;
+                return CannedReply::json(R"({"message": "2 goods issues updated"})");
+            }
+            if (request.path.startsWith(QLatin1String("/api/branch")))
+                return CannedReply::json(
+                    R"({"data": [{"id": 1, "code": "MAIN"}, {"id": 2, "code": "NORTH"}]})");
+            if (failLoads)
+                return CannedReply::text("", 500, "Internal Server Error");
+            return page(request);
+        });
+        awaitTask(f->store->init());
+        f->store->write(LocalStorageRepo::userDataKey, QString::fromUtf8(user));
+        loginApi = std::make_unique<LoginAPI>(*f->client);
+        auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
+        app = std::make_unique<MyApp>(MyApp::Dependencies {*f->store, *auth, *f->api});
+        app->start();
+        QVERIFY(QTest::qWaitForWindowExposed(&app->window()));
+        QVERIFY(settle());
+    }
+
+    void cleanup()
+    {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        app.reset();
+        auth.reset();
+        awaitTask(f->store->flush());
+    }
+
+    void mainRoad()
+    {
+        QCOMPARE(f->server->requests().first().path,
+            QStringLiteral("/api/production/issue_for_prod/get_for_sap/"));
+        QCOMPARE(f->server->requests().first().rawQuery, QByteArray("is_for_sap=True&branch=MAIN"));
+        QCOMPARE(grid()->rowCount(), 20);
+        QVERIFY(!find<QPushButton>(QStringLiteral("updateSapButton"))->isEnabled());
+
+        tick(0);
+        tick(1);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton2")), Qt::LeftButton);
+        QVERIFY(settle());
+        QCOMPARE(lastQuery(),
+            QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=20&page=2"));
+        tick(3);
+        QCOMPARE(selectedIds(), (QList<qint64> {1, 2, 24}));
+        tick(3, false);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton1")), Qt::LeftButton);
+        QVERIFY(settle());
+        QVERIFY(ticked(0) && ticked(1) && !ticked(2));
+
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("copyButton")), Qt::LeftButton);
+        QCOMPARE(
+            QApplication::clipboard()->text(), QStringLiteral("FLOUR\t15.0\tW1\nSUGAR\t2.5\tW1"));
+        QAbstractItemModel *sums = find<QTableView>(QStringLiteral("selectedItemTable"))->model();
+        QCOMPARE(sums->rowCount(), 2);
+        QCOMPARE(sums->index(0, 1).data().toString(), QStringLiteral("15.00"));
+
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+        QVERIFY(dialog);
+        QTest::keyClicks(
+            dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), QStringLiteral("4711"));
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QTRY_COMPARE(updates.size(), 1);
+        QCOMPARE(updates.first(), QByteArray(R"({"ids":[1,2],"sap_number":4711})"));
+        QVERIFY(settle());
+        QTRY_VERIFY(app->window().findChild<QLabel *>(QStringLiteral("copyNotice")));
+        QVERIFY(tab()->selectedHeaders().isEmpty());
+        QCOMPARE(lastQuery(), QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN"));
+    }
+
+    void failuresKeepPageAndSelection()
+    {
+        tick(0);
+        failLoads = true;
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton2")), Qt::LeftButton);
+        QVERIFY(waitForModal(QStringLiteral("errorMessageDialog")));
+        QCOMPARE(
+            grid()->index(0, 1).data().toString(), QStringLiteral("GI-1")); // the last page stays
+        QCOMPARE(selectedIds(), QList<qint64> {1});
+    }
+
+    void pageSizeGoesBackToTheFirstPage()
+    {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+        QVERIFY(settle());
+        auto *sizes = find<QComboBox>(QStringLiteral("rowsPerPageBox"));
+        f->server->clearRequests();
+        sizes->setCurrentIndex(1);
+        Q_EMIT sizes->activated(1);
+        QVERIFY(settle());
+        QCOMPARE(f->server->requests().size(), 2);
+        QCOMPARE(f->server->requests()[0].rawQuery,
+            QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=50"));
+        QCOMPARE(f->server->requests()[1].rawQuery,
+            QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=50&page=1"));
+        QCOMPARE(find<GridPager>(QStringLiteral("pager"))->currentPage(), 0);
+    }
+
+    void pageCount_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("none") << 0 << 1;
+        QTest::newRow("40") << 40 << 2;
+        QTest::newRow("41") << 41 << 3;
+        QTest::newRow("45") << 45 << 3;
+    }
+
+    void pageCount()
+    {
+        QFETCH(int, total);
+        QFETCH(int, pages);
+        QCOMPARE(GridPager::pageCount(total, 20), pages);
+    }
+
+    void selectAll()
+    {
+        auto *box = find<QCheckBox>(QStringLiteral("selectAllCheckBox"));
+        QCOMPARE(box->checkState(), Qt::Unchecked);
+        box->click();
+        QCOMPARE(tab()->selectedHeaders().size(), 20);
+        QCOMPARE(box->checkState(), Qt::Checked);
+        QVERIFY(ticked(19));
+        box->click();
+        QVERIFY(tab()->selectedHeaders().isEmpty());
+        QVERIFY(!ticked(0));
+
+        tick(0);
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+        box->click(); // mixed: nothing happens
+        QCOMPARE(tab()->selectedHeaders().size(), 1);
+        tick(0, false);
+
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton2")), Qt::LeftButton);
+        QVERIFY(settle());
+        box->click();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton1")), Qt::LeftButton);
+        QVERIFY(settle());
+        QCOMPARE(box->checkState(), Qt::Unchecked); // twenty selected elsewhere
+        tick(0);
+        box->click(); // 21 of 20: mixed, nothing
+        QCOMPARE(tab()->selectedHeaders().size(), 21);
+        tick(0, false);
+        box->click();
+        QCOMPARE(tab()->selectedHeaders().size(), 40);
+    }
+
+    void sapNumberInput()
+    {
+        QStringList submitted;
+        SAPNumberDialog dialog(&app->window(), QStringLiteral("Are you sure you want to proceed?"),
+            [&](const QString &text) { submitted << text; });
+        dialog.show();
+        auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("sapNumberBox"));
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("okButton"));
+        auto *error = dialog.findChild<QLabel *>(QStringLiteral("sapNumberError"));
+        QCOMPARE(error->text(), QStringLiteral("SAP Number is required"));
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        QCOMPARE(box->text(), QString());
+        QTest::keyClicks(box, QStringLiteral("12a3"));
+        QCOMPARE(box->text(), QStringLiteral("123"));
+        QVERIFY(ok->isEnabled() && error->text().isEmpty());
+        box->clear();
+        QApplication::clipboard()->setText(QStringLiteral("SAP 47-11"));
+        box->paste();
+        QCOMPARE(box->text(), QStringLiteral("4711"));
+        QTest::keyClick(box, Qt::Key_End);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(box, QStringLiteral("4711"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(submitted, QStringList {"4711"});
+    }
+
+    void filters()
+    {
+        QCOMPARE(find<QLabel>(QStringLiteral("filterBadge"))->text(), QStringLiteral("1"));
+        QCOMPARE(find<QLabel>(QStringLiteral("filterSummary"))->text(),
+            QStringLiteral("Start Date: '', End Date: '', Branch: 'MAIN'"));
+        find<QToolButton>(QStringLiteral("filterButton"))->click();
+        auto *start = find<QLineEdit>(QStringLiteral("startDateBox"));
+        QVERIFY(start->isVisible());
+        QVERIFY(!start->actions().first()->isEnabled()); // nothing to clear yet
+        QTest::keyClick(start, Qt::Key_Space);
+        QDialog *picker = waitForModal(QStringLiteral("datePicker"));
+        QVERIFY(picker);
+        auto *calendar = picker->findChild<QCalendarWidget *>();
+        calendar->setSelectedDate(QDate(2024, 3, 7));
+        Q_EMIT calendar->clicked(QDate(2024, 3, 7));
+        QTest::mouseClick(
+            picker->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QTRY_COMPARE(start->text(), QStringLiteral("03/07/2024"));
+        QCOMPARE(find<QLabel>(QStringLiteral("filterBadge"))->text(), QStringLiteral("2"));
+
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("clearButton")), Qt::LeftButton);
+        QVERIFY(settle());
+        QCOMPARE(find<QLabel>(QStringLiteral("filterBadge"))->text(), QStringLiteral("0"));
+        QCOMPARE(find<QLabel>(QStringLiteral("filterSummary"))->text(),
+            QStringLiteral("Start Date: '', End Date: '', Branch: ''"));
+        QVERIFY(f->server->requests().last().rawQuery.endsWith("page=1")
+            || f->server->requests().last().rawQuery == "is_for_sap=True");
+
+        // The picker remembers the date chosen before "Clear".
+        find<QToolButton>(QStringLiteral("filterButton"))->click();
+        QTest::keyClick(start, Qt::Key_Space);
+        picker = waitForModal(QStringLiteral("datePicker"));
+        QVERIFY(picker);
+        QCOMPARE(picker->findChild<QCalendarWidget *>()->selectedDate(), QDate(2024, 3, 7));
+    }
+
+    void branchDialogAsksPerKeystroke()
+    {
+        find<QToolButton>(QStringLiteral("filterButton"))->click();
+        f->server->clearRequests();
+        QTest::keyClick(find<QLineEdit>(QStringLiteral("branchBox")), Qt::Key_Space);
+        QVERIFY(waitForModal(QStringLiteral("branchSelectionDialog")));
+        QVERIFY(f->server->waitForRequests(1));
+        auto *search = QApplication::activeModalWidget()->findChild<QLineEdit *>(
+            QStringLiteral("branchSearchBox"));
+        QTest::keyClicks(search, QStringLiteral("NO"));
+        QVERIFY(f->server->waitForRequests(3));
+        search->clear();
+        QVERIFY(f->server->waitForRequests(4));
+        QStringList queries;
+        for (const auto &r : f->server->requests())
+            queries << QString::fromUtf8(r.rawQuery);
+        QCOMPARE(queries, (QStringList {"", "q=N", "q=NO", ""}));
+        auto *list = QApplication::activeModalWidget()->findChild<QListWidget *>(
+            QStringLiteral("branchList"));
+        QTRY_COMPARE(list->count(), 2);
+        Q_EMIT list->itemActivated(list->item(1));
+        QTRY_COMPARE(find<QLineEdit>(QStringLiteral("branchBox"))->text(), QStringLiteral("NORTH"));
+    }
+
+    void valueCellsCopyAndWidthsStay()
+    {
+        auto *view = find<FrozenColumnsTableView>(QStringLiteral("goodsIssueGrid"));
+        const QModelIndex reference = view->model()->index(0, 1);
+        QCOMPARE(reference.data(GridRoles::copyText).toString(), QStringLiteral("GI-1"));
+        QCOMPARE(
+            view->model()->index(0, 2).data().toString(), QStringLiteral("03/07/2024 02:05 PM"));
+        view->setCurrentIndex(view->model()->index(0, 2));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("03/07/2024 02:05 PM"));
+
+        view->horizontalHeader()->resizeSection(3, 333);
+        // Leaving the tab discards it; coming back builds it afresh with the same widths.
+        auto *tabs = find<QTabBar>(QStringLiteral("goodsIssueTabs"));
+        tabs->setCurrentIndex(1);
+        tabs->setCurrentIndex(0);
+        QVERIFY(settle());
+        QTRY_VERIFY(find<QTableView>(QStringLiteral("goodsIssueGrid")) != view);
+        QCOMPARE(
+            find<QTableView>(QStringLiteral("goodsIssueGrid"))->horizontalHeader()->sectionSize(3),
+            333);
+    }
+};
+
+QTEST_MAIN(TestForSapTab)
+#include "test_for_sap_tab.moc"
