@@ -46,3 +46,23 @@ private:
 // Common look of the grids: row heights fixed, horizontal lines, scroll
 // bars always there, sorting by header clicks.
 void setUpGrid(QTableView *view);
+
+#include <QSortFilterProxyModel>
+
+// Sorts by several columns: the column clicked last decides first, the
+// ones clicked before break its ties.
+class MultiColumnSortProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit MultiColumnSortProxy(QObject *parent = nullptr);
+
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    QList<std::pair<int, Qt::SortOrder>> keys_;
+};

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -358,6 +359,85 @@ private Q_SLOTS:
         QTRY_COMPARE(list->count(), 2);
         Q_EMIT list->itemActivated(list->item(1));
         QTRY_COMPARE(find<QLineEdit>(QStringLiteral("branchBox"))->text(), QStringLiteral("NORTH"));
+    }
+
+    void sortingKeepsRowsWithTheirIssues()
+    {
+        auto *view = find<QTableView>(QStringLiteral("goodsIssueGrid"));
+        view->sortByColumn(1, Qt::DescendingOrder); // "GI-9" sorts before "GI-20" as text
+        QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-9"));
+        tick(0);
+        QCOMPARE(selectedIds(), QList<qint64> {9});
+
+        // The details button of a sorted row opens that issue's rows.
+        view->setCurrentIndex(grid()->index(0, 4));
+        QTest::keyClick(view, Qt::Key_Return);
+        QDialog *details = waitForModal(QStringLiteral("goodsIssueDetailsDialog"));
+        QVERIFY(details);
+        QAbstractItemModel *rows
+            = details->findChild<QTableView *>(QStringLiteral("issueRowTable"))->model();
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral("YEAST"));
+        QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("1.00"));
+        QTest::mouseClick(
+            details->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    void multiColumnSort()
+    {
+        QStandardItemModel model(4, 2);
+        const QList<std::pair<QString, int>> rows {{"B", 2}, {"A", 2}, {"B", 1}, {"A", 1}};
+        for (int r = 0; r < rows.size(); ++r) {
+            model.setData(model.index(r, 0), rows[r].first, GridRoles::sortValue);
+            model.setData(model.index(r, 1), rows[r].second, GridRoles::sortValue);
+        }
+        MultiColumnSortProxy proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::AscendingOrder);
+        proxy.sort(1, Qt::DescendingOrder); // by number, then by letter
+        QStringList order;
+        for (int r = 0; r < 4; ++r)
+            order << proxy.index(r, 0).data(GridRoles::sortValue).toString()
+                    + proxy.index(r, 1).data(GridRoles::sortValue).toString();
+        QCOMPARE(order, (QStringList {"A2", "B2", "A1", "B1"}));
+    }
+
+    void refusedSapNumbersSendNothing()
+    {
+        tick(0);
+        tick(1);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")),
+            QStringLiteral("99999999999999999999"));
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+        QVERIFY(error);
+        QVERIFY(error->findChild<QLabel *>(QStringLiteral("dialogContent"))
+                    ->text()
+                    .contains(QLatin1String("too large")));
+        QVERIFY(updates.isEmpty());
+        error->close();
+
+        // A refused update keeps the selection and its sums.
+        f->server->setHandler([](const RecordedRequest &) {
+            return CannedReply::json(
+                R"({"message": "SAP number already used"})", 400, "Bad Request");
+        });
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+        dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+        QTest::keyClicks(
+            dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), QStringLiteral("4711"));
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        error = waitForModal(QStringLiteral("errorMessageDialog"));
+        QVERIFY(error);
+        QCOMPARE(error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
+            QStringLiteral("SAP number already used"));
+        QCOMPARE(selectedIds(), (QList<qint64> {1, 2}));
+        QCOMPARE(find<QTableView>(QStringLiteral("selectedItemTable"))->model()->rowCount(), 2);
     }
 
     void valueCellsCopyAndWidthsStay()

@@ -43,9 +43,8 @@ void openDetailsDialog(QWidget *page, const GoodsIssueHeaderModel &header)
     table->setObjectName(QStringLiteral("issueRowTable"));
     auto *model = new RowValuesModel(IssueRowTableSettings::tableColumns(),
         RowValuesModel::fromIssueRows(header.issueRow()), dialog);
-    auto *proxy = new QSortFilterProxyModel(dialog);
+    auto *proxy = new MultiColumnSortProxy(dialog);
     proxy->setSourceModel(model);
-    proxy->setSortRole(GridRoles::sortValue);
     table->setModel(proxy);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     applyColumns(table->horizontalHeader(), IssueRowTableSettings::tableColumns());
@@ -92,7 +91,6 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     grid_->setAccessibleName(QStringLiteral("Goods issues"));
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    proxy_.setSortRole(GridRoles::sortValue);
     grid_->setCellAction(GoodsIssueDataSource::detailsColumn, [this](const QModelIndex &index) {
         const QModelIndex source = proxy_.mapToSource(index);
         const GoodsIssueHeaderModel &header = source_->pageHeaders().at(source.row());
@@ -119,7 +117,6 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     selectedTable_->setObjectName(QStringLiteral("selectedItemTable"));
     selectedTable_->setAccessibleName(QStringLiteral("Selected items"));
     selectedTable_->setSelectionMode(QAbstractItemView::NoSelection);
-    selectedProxy_.setSortRole(GridRoles::sortValue);
     copyButton_ = new CustomButton(
         QStringLiteral("Copy"), [this] { copySums(); }, selectionPanel_);
     updateSapButton_

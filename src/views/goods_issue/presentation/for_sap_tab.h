@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/overlay_hold.h"
+#include "shared/grid_views.h"
 #include "views/goods_issue/data/goods_issue_blocs.h"
 #include "views/goods_issue/data/goods_issue_repo.h"
 #include "views/goods_issue/presentation/base_goods_issue.h"
@@ -86,12 +87,12 @@ private:
     QWidget *gridPanel_;
     QWidget *selectionPanel_;
     FrozenColumnsTableView *grid_;
-    QSortFilterProxyModel proxy_;
+    MultiColumnSortProxy proxy_;
     std::unique_ptr<GoodsIssueDataSource> source_;
     GridPager *pager_;
     FrozenColumnsTableView *selectedTable_;
     std::unique_ptr<RowValuesModel> selectedModel_;
-    QSortFilterProxyModel selectedProxy_;
+    MultiColumnSortProxy selectedProxy_;
     CustomButton *copyButton_;
     CustomFilledButton *updateSapButton_;
     SelectAllCheckBox *selectAll_;
