@@ -440,6 +440,44 @@ private Q_SLOTS:
         QCOMPARE(find<QTableView>(QStringLiteral("selectedItemTable"))->model()->rowCount(), 2);
     }
 
+    void branchDialogShowsOnlyTheNewestAnswer()
+    {
+        f->server->setHandler([](const RecordedRequest &) { return CannedReply::held(); });
+        find<QToolButton>(QStringLiteral("filterButton"))->click();
+        QTest::keyClick(find<QLineEdit>(QStringLiteral("branchBox")), Qt::Key_Space);
+        QVERIFY(waitForModal(QStringLiteral("branchSelectionDialog")));
+        QWidget *dialog = QApplication::activeModalWidget();
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("branchList"));
+        QTest::keyClicks(
+            dialog->findChild<QLineEdit *>(QStringLiteral("branchSearchBox")), QStringLiteral("N"));
+        QTRY_VERIFY(f->server->heldCount() >= 2);
+        const int held = f->server->heldCount();
+        // The newest search answers first, then the older one arrives late.
+        f->server->answerHeld(
+            held - 1, CannedReply::json(R"({"data": [{"id": 2, "code": "NORTH"}]})"));
+        QTRY_COMPARE(list->count(), 1);
+        f->server->answerHeld(0,
+            CannedReply::json(
+                R"({"data": [{"id": 1, "code": "MAIN"}, {"id": 2, "code": "NORTH"}]})"));
+        QTest::qWait(100);
+        QCOMPARE(list->count(), 1);
+        QVERIFY(!app->overlay().isShown());
+
+        // A malformed answer to the newest search shows the reader's words and keeps the list.
+        QTest::keyClicks(
+            dialog->findChild<QLineEdit *>(QStringLiteral("branchSearchBox")), QStringLiteral("O"));
+        QTRY_VERIFY(f->server->heldCount() >= 1);
+        f->server->answerHeld(
+            f->server->heldCount() - 1, CannedReply::json(R"({"data": [{"id": 3}]})"));
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+        QVERIFY(error);
+        QVERIFY(error->findChild<QLabel *>(QStringLiteral("dialogContent"))
+                    ->text()
+                    .contains(QLatin1String("\"code\" is missing")));
+        QCOMPARE(list->count(), 1);
+        error->close();
+    }
+
     void valueCellsCopyAndWidthsStay()
     {
         auto *view = find<FrozenColumnsTableView>(QStringLiteral("goodsIssueGrid"));
