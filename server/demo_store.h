@@ -15,8 +15,7 @@ struct Refusal : std::runtime_error
         : std::runtime_error(message.toStdString())
         , status(status)
         , message(message)
-    {
-    }
+    { }
     int status;
     QString message;
 };
@@ -39,7 +38,8 @@ public:
     ~DemoStore();
 
     // The user record and a new token, or nullopt for wrong credentials.
-    std::optional<std::pair<QJsonObject, QString>> signIn(const QString &username, const QString &password);
+    std::optional<std::pair<QJsonObject, QString>> signIn(
+        const QString &username, const QString &password);
     // The user id behind a live token.
     std::optional<qint64> userForToken(const QString &token);
 

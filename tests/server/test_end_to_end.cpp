@@ -1,0 +1,193 @@
+#include "app/loading_overlay.h"
+#include "app/main_window.h"
+#include "app/my_app.h"
+#include "await.h"
+#include "data/repositories/auth_repo.h"
+#include "data/repositories/local_storage_repo.h"
+#include "demo_server_process.h"
+#include "shared/custom_dialog_box.h"
+#include "views/goods_issue/presentation/for_sap_tab.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+template <typename T = QWidget> T *find(MyApp &app, const QString &name)
+{
+    return app.window().findChild<T *>(name);
+}
+
+QDialog *waitForModal(const QString &objectName)
+{
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            if (dialog->objectName() == objectName)
+                return dialog;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The client in this process against the demo server as another process.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QString service = QStringLiteral("velmora-e2e-") + QUuid::createUuid().toString(QUuid::Id128);
+
+    struct Client
+    {
+        explicit Client(const HttpClientSettings &settings, const QString &service)
+            : http(settings)
+            , api(http)
+            , login(http)
+            , store(service)
+        {
+            awaitTask(store.init());
+            auth = std::make_unique<AuthRepo>(store, login);
+            app = std::make_unique<MyApp>(MyApp::Dependencies {store, *auth, api});
+            app->start();
+        }
+        ~Client()
+        {
+            app.reset();
+            auth.reset();
+            awaitTask(store.flush());
+        }
+        HttpClient http;
+        BaseAPI api;
+        LoginAPI login;
+        LocalStorageRepo store;
+        std::unique_ptr<AuthRepo> auth;
+        std::unique_ptr<MyApp> app;
+    };
+
+    static void signIn(MyApp &app, const QString &password)
+    {
+        QTest::keyClicks(
+            find<QLineEdit>(app, QStringLiteral("usernameBox")), QStringLiteral("demo"));
+        QTest::keyClicks(find<QLineEdit>(app, QStringLiteral("passwordBox")), password);
+        QTest::keyClick(find<QLineEdit>(app, QStringLiteral("passwordBox")), Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void mainRoadThenRestartThenSignOut()
+    {
+        DemoServerProcess server;
+        QVERIFY(server.isReady());
+        const HttpClientSettings settings = HttpClientSettings::forServer(server.url());
+        {
+            Client client(settings, service);
+            MyApp &app = *client.app;
+            QCOMPARE(app.router().topLevelStack(), QStringList {Routes::login});
+            signIn(app, QStringLiteral("demo"));
+            QTRY_VERIFY_WITH_TIMEOUT(app.window().findChild<ForSapTab *>(), 10000);
+            ForSapTab *tab = app.window().findChild<ForSapTab *>();
+            QTRY_COMPARE_WITH_TIMEOUT(
+                tab->fetchBloc().state().status, FetchingStatus::success, 10000);
+            QAbstractItemModel *grid
+                = find<QTableView>(app, QStringLiteral("goodsIssueGrid"))->model();
+            QCOMPARE(grid->rowCount(), 20);
+            const QString firstReference = grid->index(0, 1).data().toString();
+            grid->setData(grid->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+            grid->setData(grid->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+            QVERIFY(find<QTableView>(app, QStringLiteral("selectedItemTable"))->model()->rowCount()
+                > 0);
+
+            QTest::mouseClick(
+                find<QPushButton>(app, QStringLiteral("updateSapButton")), Qt::LeftButton);
+            QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+            QVERIFY(dialog);
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")),
+                QStringLiteral("4711"));
+            QTest::mouseClick(
+                dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                tab->updateBloc().state().status, FormStatus::submissionSuccess, 10000);
+            QCOMPARE(tab->updateBloc().state().statusMessage,
+                QStringLiteral("SAP number 4711 recorded on 2 goods issues."));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                tab->fetchBloc().state().status, FetchingStatus::success, 10000);
+            QVERIFY(tab->selectedHeaders().isEmpty());
+            QVERIFY(find<QTableView>(app, QStringLiteral("goodsIssueGrid"))
+                        ->model()
+                        ->index(0, 1)
+                        .data()
+                        .toString()
+                != firstReference); // posted issues left the list
+            QTRY_VERIFY(!app.overlay().isShown());
+        }
+        {
+            // The next start opens on the main frame with the stored sign-in.
+            Client client(settings, service);
+            QCOMPARE(client.app->router().topLevelStack(), QStringList {Routes::mainWrapper});
+            QTRY_COMPARE_WITH_TIMEOUT(
+                client.app->window().findChild<ForSapTab *>()->fetchBloc().state().status,
+                FetchingStatus::success, 10000);
+            QTest::mouseClick(
+                client.app->window().findChild<QToolButton *>(QStringLiteral("signOutItem")),
+                Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                client.app->router().topLevelStack(), QStringList {Routes::login}, 5000);
+        }
+        LocalStorageRepo reopened(service);
+        awaitTask(reopened.init());
+        QVERIFY(!reopened.read(LocalStorageRepo::userDataKey));
+        QVERIFY(!reopened.read(LocalStorageRepo::accessTokenKey));
+    }
+
+    void privateCertificateAuthority()
+    {
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(QStringLiteral("server.pem"));
+        const QString key = dir.filePath(QStringLiteral("server.key"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
+                cert});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        DemoServerProcess server(
+            {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
+        QVERIFY(server.isReady());
+        QCOMPARE(server.url().scheme(), QStringLiteral("https"));
+
+        {
+            // Without the private authority the certificate is refused and the user is told why.
+            Client client(HttpClientSettings::forServer(server.url()), service);
+            signIn(*client.app, QStringLiteral("demo"));
+            QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+            QVERIFY(error);
+            const QString text
+                = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
+            QVERIFY2(
+                text.contains(QLatin1String("certificate"), Qt::CaseInsensitive), qPrintable(text));
+            QCOMPARE(client.app->router().topLevelStack(), QStringList {Routes::login});
+            error->close();
+        }
+        {
+            HttpClientSettings trusting = HttpClientSettings::forServer(server.url());
+            trusting.extraCaCertificates = QSslCertificate::fromPath(cert);
+            Client client(trusting, service);
+            signIn(*client.app, QStringLiteral("demo"));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                client.app->router().topLevelStack(), QStringList {Routes::mainWrapper}, 10000);
+            client.auth->logout();
+            QTRY_VERIFY_WITH_TIMEOUT(!client.auth->isLoggedIn(), 3000);
+        }
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "test_end_to_end.moc"
