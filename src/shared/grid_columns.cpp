@@ -40,7 +40,31 @@ QList<ColumnModel> &IssueRowTableSettings::tableColumns()
     return columns;
 }
 
-void applyColumns(QHeaderView *header, QList<ColumnModel> &columns)
+QList<ColumnName> &BomListTableSettings::columnName()
+{
+    static QList<ColumnName> columns {
+        {QStringLiteral("Item Code")},
+        {QStringLiteral("Quantity")},
+        {QStringLiteral("UoM")},
+        {QStringLiteral("Base Weight")},
+        {QStringLiteral("Base UoM")},
+        {QStringLiteral("Total Dough Weight")},
+        {QStringLiteral("Unbake Dough Weight / pc")},
+        {QStringLiteral("Baked Dough Weight / pc")},
+    };
+    return columns;
+}
+
+QList<ColumnName> &BomRowTableSettings::columnName()
+{
+    static QList<ColumnName> columns {
+        {QStringLiteral("Item Code")}, {QStringLiteral("Quantity")}, {QStringLiteral("UoM")}};
+    return columns;
+}
+
+namespace {
+
+template <typename Column> void applyColumnList(QHeaderView *header, QList<Column> &columns)
 {
     QFont bold = header->font();
     bold.setWeight(QFont::Bold);
@@ -49,7 +73,7 @@ void applyColumns(QHeaderView *header, QList<ColumnModel> &columns)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setResizeContentsPrecision(50); // visible rows only: large pages stay fast
     for (int i = 0; i < columns.size() && i < header->count(); ++i) {
-        if (std::isnan(columns[i].width)) {
+        if (std::isnan(double(columns[i].width))) {
             if (auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget()))
                 header->resizeSection(
                     i, qMax(header->sectionSizeHint(i), view->sizeHintForColumn(i)));
@@ -64,4 +88,16 @@ void applyColumns(QHeaderView *header, QList<ColumnModel> &columns)
             if (index < columns.size())
                 columns[index].width = newSize;
         });
+}
+
+} // namespace
+
+void applyColumns(QHeaderView *header, QList<ColumnModel> &columns)
+{
+    applyColumnList(header, columns);
+}
+
+void applyColumns(QHeaderView *header, QList<ColumnName> &columns)
+{
+    applyColumnList(header, columns);
 }

@@ -36,6 +36,26 @@ struct IssueRowTableSettings
     static QList<ColumnModel> &tableColumns();
 };
 
+// The process-wide column lists of the bill-of-materials grids.
+struct BomListTableSettings
+{
+    static QList<ColumnName> &columnName();
+};
+struct BomRowTableSettings
+{
+    static QList<ColumnName> &columnName();
+};
+
+inline const QString &columnTitle(const ColumnModel &column)
+{
+    return column.label;
+}
+inline const QString &columnTitle(const ColumnName &column)
+{
+    return column.name;
+}
+
 // Bold, left-aligned headers; widths taken from the column list and every
 // resize written back to it.
 void applyColumns(QHeaderView *header, QList<ColumnModel> &columns);
+void applyColumns(QHeaderView *header, QList<ColumnName> &columns);

@@ -100,6 +100,12 @@ public:
     // Asks the hook first; no hook call when already there.
     void goToPage(int index);
     void goToFirstPage() { goToPage(0); }
+    // Back to the first page without asking the hook: the rows were rebuilt.
+    void resetToFirstPage()
+    {
+        current_ = 0;
+        render();
+    }
     void setPageChangeHook(std::function<bool(int, int)> hook) { hook_ = std::move(hook); }
 
 Q_SIGNALS:

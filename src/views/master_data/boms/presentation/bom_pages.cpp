@@ -1,36 +1,781 @@
 #include "views/master_data/boms/presentation/bom_pages.h"
+#include "app/app_repo_provider.h"
+#include "app/loading_overlay.h"
 #include "router/app_router.h"
+#include "shared/custom_buttons.h"
+#include "shared/custom_dialog_box.h"
+#include "shared/form_fields.h"
+#include "shared/grid_columns.h"
 #include "shared/page_header.h"
+#include "utils/failure_text.h"
+#include "utils/formatters.h"
+#include "views/goods_issue/presentation/goods_issue_grid.h"
 
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+const QStringList finishedGroups {
+    QStringLiteral("Breads"), QStringLiteral("Cakes"), QStringLiteral("Coffee Shop")};
+const QStringList componentGroups {QStringLiteral("Raw Materials"),
+    QStringLiteral("Intermediate Goods"), QStringLiteral("Premix"),
+    QStringLiteral("Packaging Materials")};
+const QList<int> screenPageSizes {10, 20, 30};
+
+QVariant textValue(const std::optional<QString> &text, int role)
+{
+    const QString value = text.value_or(QString());
+    switch (role) {
+    case Qt::DisplayRole:
+    case GridRoles::sortValue:
+        return value;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant amountValue(const std::optional<double> &number, int role)
+{
+    if (!number)
+        return role == Qt::TextAlignmentRole ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
+                                             : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return formatStringToDecimal(formatShortestDouble(*number));
+    case GridRoles::sortValue:
+        return *number;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+template <typename Column>
+QVariant columnHeader(
+    const QList<Column> &columns, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return columnTitle(columns[section]);
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+QLabel *validationLabel(const QString &name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    return label;
+}
+
+void showMessageIf(QLabel *label, bool invalid, const QString &text)
+{
+    label->setText(invalid ? text : QString());
+}
+
+} // namespace
+
+// ---- List -----------------------------------------------------------------
+
+BomListDataSource::BomListDataSource(QList<BoMModelPtr> all, int rowsPerPage, QObject *parent)
+    : QAbstractTableModel(parent)
+    , all_(std::move(all))
+    , page_(all_.mid(0, qMin<qsizetype>(rowsPerPage, all_.size())))
+    , rowsPerPage_(rowsPerPage)
+{ }
+
+bool BomListDataSource::handlePageChange(int, int newIndex)
+{
+    const qsizetype start = qsizetype(newIndex) * rowsPerPage_;
+    if (start >= all_.size())
+        return true; // the rows on screen stay
+    beginResetModel();
+    page_ = all_.mid(start, qMin<qsizetype>(rowsPerPage_, all_.size() - start));
+    endResetModel();
+    return true;
+}
+
+int BomListDataSource::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(page_.size());
+}
+
+int BomListDataSource::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(BomListTableSettings::columnName().size());
+}
+
+QVariant BomListDataSource::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= page_.size())
+        return {};
+    const BoMModel &bom = *page_[index.row()];
+    switch (index.column()) {
+    case 0:
+        if (role == Qt::DecorationRole)
+            return QIcon(QStringLiteral(":/assets/icons/sm_right_arrow.svg"));
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Open %1").arg(bom.itemCode);
+        return textValue(bom.itemCode, role);
+    case 1:
+        return amountValue(bom.quantity, role);
+    case 2:
+        return textValue(bom.uom, role);
+    case 3:
+        return amountValue(bom.baseWeight, role);
+    case 4:
+        return textValue(bom.baseUom, role);
+    case 5:
+        return amountValue(bom.tdw, role);
+    case 6:
+        return amountValue(bom.dwPcUnbake, role);
+    case 7:
+        return amountValue(bom.dwPcBaked, role);
+    }
+    return {};
+}
+
+QVariant BomListDataSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return columnHeader(BomListTableSettings::columnName(), section, orientation, role);
+}
 
 BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
     : QWidget(parent)
     , context_(context)
+    , bloc_(context.repos.get<BomRepo>())
+    , overlay_(context.overlay)
+    , search_(new QLineEdit(this))
+    , grid_(new FrozenColumnsTableView(0, this))
+    , pager_(new GridPager(screenPageSizes, this))
 {
     setObjectName(QStringLiteral("billOfMaterialsPage"));
+    search_->setObjectName(QStringLiteral("bomSearchBox"));
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setAccessibleName(QStringLiteral("Search"));
+    search_->setFixedWidth(200);
+    connect(search_, &QLineEdit::returnPressed, this,
+        [this] { bloc_.add(SearchByKeyword {search_->text()}); });
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(makePageHeader(QStringLiteral("Bill Of Materials"), this));
+    header->addStretch();
+    header->addWidget(search_);
+    auto *commands = new QHBoxLayout;
+    auto *newButton = new CustomButton(
+        QStringLiteral("New"), [this] { openEditor(nullptr); }, this);
+    newButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    auto *refresh = new CustomButton(
+        QStringLiteral("Refresh"),
+        [this] {
+            search_->clear();
+            bloc_.add(LoadBoMs {});
+        },
+        this);
+    refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    commands->addWidget(newButton);
+    commands->addWidget(refresh);
+    commands->addStretch();
+
+    grid_->setObjectName(QStringLiteral("bomsTable"));
+    grid_->setAccessibleName(QStringLiteral("Bills of materials"));
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setCellAction(0, [this](const QModelIndex &index) {
+        // By the row's place among the shown rows, so sorting opens the bill shown.
+        const QModelIndex source = proxy_.mapToSource(index);
+        openEditor(source_->paginatedDatas().at(source.row()));
+    });
+    pager_->setRowsPerPage(rowsPerPage_);
+    pager_->setPageChangeHook(
+        [this](int from, int to) { return source_ ? source_->handlePageChange(from, to) : true; });
+    connect(pager_, &GridPager::rowsPerPageChosen, this, [this](int n) {
+        rowsPerPage_ = n;
+        pager_->setRowsPerPage(n);
+        rebuildTable();
+    });
+    auto *table = new QWidget(this);
+    table->setFixedHeight(500);
+    auto *tableLayout = new QVBoxLayout(table);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(grid_, 1);
+    tableLayout->addWidget(pager_);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(makePageHeader(QStringLiteral("Bill Of Materials"), this));
+    layout->addLayout(header);
+    layout->addLayout(commands);
+    layout->addSpacing(10);
+    layout->addWidget(table);
     layout->addStretch();
+
+    connect(&bloc_, &BlocBase::stateChanged, this, &BillOfMaterialsPage::react);
+    rebuildTable();
+    bloc_.add(LoadBoMs {});
 }
+
+BillOfMaterialsPage::~BillOfMaterialsPage()
+{
+    grid_->setModel(nullptr);
+}
+
+void BillOfMaterialsPage::openEditor(BoMModelPtr bill)
+{
+    QPointer<BillOfMaterialsPage> self(this);
+    context_.router.openBomForm(BillOfMaterialFormRouteArgs {std::nullopt, std::move(bill), [self] {
+                                                                 if (self)
+                                                                     self->bloc_.add(LoadBoMs {});
+                                                             }});
+}
+
+void BillOfMaterialsPage::rebuildTable()
+{
+    auto next = std::make_unique<BomListDataSource>(bloc_.state().datas, rowsPerPage_);
+    proxy_.setSourceModel(next.get());
+    source_ = std::move(next);
+    if (!grid_->model()) {
+        grid_->setModel(&proxy_);
+        applyColumns(grid_->horizontalHeader(), BomListTableSettings::columnName());
+    }
+    pager_->setTotal(bloc_.state().datas.size());
+    pager_->resetToFirstPage();
+}
+
+void BillOfMaterialsPage::react()
+{
+    const FetchBoMsState &state = bloc_.state();
+    if (state.status != lastStatus_) {
+        lastStatus_ = state.status;
+        if (state.status == FetchingStatus::loading) {
+            overlay_.show();
+        } else if (state.status == FetchingStatus::error) {
+            overlay_.hide();
+            CustomDialogBox::errorMessage(this, state.message);
+        } else if (state.status == FetchingStatus::success) {
+            overlay_.hide();
+        }
+    }
+    rebuildTable();
+}
+
+// ---- Component rows --------------------------------------------------------
+
+BomRowDataSource::BomRowDataSource(const QList<BoMRowModel> &rows, int rowsPerPage, QObject *parent)
+    : QAbstractTableModel(parent)
+    , rowsPerPage_(rowsPerPage)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!rows[i].isRemoved)
+            visible_.append({rows[i], i});
+    page_ = visible_.mid(0, qMin<qsizetype>(rowsPerPage, visible_.size()));
+}
+
+bool BomRowDataSource::handlePageChange(int, int newIndex)
+{
+    const qsizetype start = qsizetype(newIndex) * rowsPerPage_;
+    beginResetModel();
+    page_ = start >= visible_.size()
+        ? QList<VisibleBomRow> {}
+        : visible_.mid(start, qMin<qsizetype>(rowsPerPage_, visible_.size() - start));
+    endResetModel();
+    return true;
+}
+
+int BomRowDataSource::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(page_.size());
+}
+
+int BomRowDataSource::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(BomRowTableSettings::columnName().size());
+}
+
+QVariant BomRowDataSource::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= page_.size())
+        return {};
+    const BoMRowModel &row = page_[index.row()].row;
+    switch (index.column()) {
+    case 0:
+        if (role == Qt::DecorationRole)
+            return QIcon(QStringLiteral(":/assets/icons/gear.svg"));
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Row menu");
+        return textValue(row.itemCode, role);
+    case 1:
+        return amountValue(row.quantity, role);
+    case 2:
+        return textValue(row.uom, role);
+    }
+    return {};
+}
+
+QVariant BomRowDataSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return columnHeader(BomRowTableSettings::columnName(), section, orientation, role);
+}
+
+BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
+    std::optional<BoMRowModel> row, std::optional<qsizetype> position, QWidget *window)
+    : QDialog(window)
+    , context_(context)
+    , bloc_(bloc)
+    , row_(std::move(row))
+    , position_(position)
+    , itemCode_(new SuggestionBox)
+    , itemCodeMessage_(validationLabel(QStringLiteral("rowItemCodeMessage")))
+    , quantity_(new NumberBox)
+    , quantityMessage_(validationLabel(QStringLiteral("rowQuantityMessage")))
+    , unit_(new QLineEdit)
+{
+    setObjectName(QStringLiteral("bomRowForm"));
+    setWindowTitle(QStringLiteral("BoM Row Form"));
+    setAccessibleName(QStringLiteral("BoM Row Form"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const bool mobile = Responsive::isMobile(window ? window->width() : 600);
+    setMaximumSize(
+        mobile && window ? window->width() : 600, window ? int(window->height() * 0.6) : 500);
+
+    itemCode_->setObjectName(QStringLiteral("rowItemCodeBox"));
+    auto *refresh = itemCode_->addAction(
+        style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
+    refresh->setObjectName(QStringLiteral("refreshProducts"));
+    refresh->setText(QStringLiteral("Refresh products"));
+    quantity_->setObjectName(QStringLiteral("rowQuantityBox"));
+    unit_->setObjectName(QStringLiteral("rowUnitBox"));
+    unit_->setEnabled(false);
+
+    auto *title = new QLabel(QStringLiteral("BoM Row Form"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(title);
+    contentLayout->addWidget(
+        labelledField(QStringLiteral("Item Code"), itemCode_, itemCodeMessage_, 560, content));
+    contentLayout->addSpacing(10);
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(10);
+    pair->addWidget(
+        labelledField(QStringLiteral("Quantity *"), quantity_, quantityMessage_, 275, content));
+    pair->addWidget(labelledField(QStringLiteral("UoM"), unit_, nullptr, 275, content));
+    contentLayout->addLayout(pair);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new CustomButton(
+        QStringLiteral("Close"), [this] { reject(); }, this));
+    submit_ = new CustomFilledButton(
+        row_ ? QStringLiteral("Update") : QStringLiteral("Add"), [this] { confirm(); }, this);
+    buttons->addWidget(submit_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(buttons);
+
+    if (row_) {
+        itemCode_->setText(row_->itemCode);
+        quantity_->showValue(row_->quantity);
+        unit_->setText(row_->uom);
+        selectedItemCode_ = row_->itemCode;
+        selectedUnit_ = row_->uom;
+    }
+    connect(itemCode_, &QLineEdit::textChanged, this, &BoMRowForm::onItemCodeChanged);
+    connect(quantity_, &NumberBox::valueEdited, this, &BoMRowForm::render);
+    connect(refresh, &QAction::triggered, this, [this] { fetchProducts(true); });
+    render();
+    fetchProducts(false);
+}
+
+QCoro::Task<> BoMRowForm::fetchProducts(bool refresh)
+{
+    QPointer<BoMRowForm> self(this);
+    OverlayHold overlay(context_.overlay);
+    overlay.show();
+    ProductRepo &products = context_.repos.get<ProductRepo>();
+    std::exception_ptr failure;
+    if (refresh || products.data().isEmpty()) {
+        try {
+            auto loading = products.getAll();
+            co_await std::move(loading);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!self)
+        co_return;
+    overlay.hide();
+    if (failure) {
+        CustomDialogBox::errorMessage(this, failureText(failure));
+        co_return;
+    }
+    components_.clear();
+    QStringList codes;
+    for (const auto &product : products.data()) {
+        if (componentGroups.contains(product->itemGroup)) {
+            components_.append(*product);
+            codes << product->itemCode;
+        }
+    }
+    itemCode_->setSuggestions(codes);
+}
+
+void BoMRowForm::onItemCodeChanged(const QString &text)
+{
+    selectedItemCode_.reset();
+    selectedUnit_.reset();
+    for (const ProductModel &component : std::as_const(components_)) {
+        if (component.itemCode == text) {
+            selectedItemCode_ = component.itemCode;
+            selectedUnit_ = component.uom;
+            break;
+        }
+    }
+    unit_->setText(selectedUnit_.value_or(QString()));
+    render();
+}
+
+void BoMRowForm::render()
+{
+    const bool selected = selectedItemCode_ && selectedUnit_;
+    showMessageIf(itemCodeMessage_, !selected, QStringLiteral("Invalid item code."));
+    showMessageIf(quantityMessage_, quantity_->text().isEmpty(), QStringLiteral("Required field."));
+    submit_->setEnabled(selected && !quantity_->text().isEmpty());
+}
+
+void BoMRowForm::confirm()
+{
+    QPointer<BoMRowForm> self(this);
+    CustomDialogBox::warningMessage(
+        this, QStringLiteral("Are you sure you want to proceed?"), [self] {
+            if (!self || !self->selectedItemCode_ || !self->selectedUnit_
+                || !self->quantity_->value())
+                return;
+            BoMRowModel row {self->row_ ? self->row_->id : std::nullopt,
+                self->row_ ? self->row_->bomId : std::nullopt, *self->selectedItemCode_,
+                *self->quantity_->value(), *self->selectedUnit_, false};
+            if (self->position_)
+                self->bloc_.add(BoMEvents::BomRowUpdated {*self->position_, row});
+            else
+                self->bloc_.add(BoMEvents::BomRowAdded {row});
+            self->accept();
+        });
+}
+
+// ---- Editor ------------------------------------------------------------------
 
 BillOfMaterialFormPage::BillOfMaterialFormPage(
     AppContext &context, BillOfMaterialFormRouteArgs args, QWidget *parent)
     : QWidget(parent)
     , context_(context)
     , args_(std::move(args))
+    , bloc_(args_.selectedBoMObj, context.repos.get<BomRepo>())
+    , overlay_(context.overlay)
+    , lastStatus_(bloc_.state().status)
+    , itemCode_(new SuggestionBox)
+    , quantity_(new NumberBox)
+    , uom_(new QLineEdit)
+    , baseWeight_(new NumberBox)
+    , baseUom_(new SuggestionBox)
+    , unbake_(new NumberBox)
+    , baked_(new NumberBox)
+    , totalDw_(new NumberBox)
+    , itemCodeMessage_(validationLabel(QStringLiteral("itemCodeMessage")))
+    , quantityMessage_(validationLabel(QStringLiteral("quantityMessage")))
+    , baseWeightMessage_(validationLabel(QStringLiteral("baseWeightMessage")))
+    , baseUomMessage_(validationLabel(QStringLiteral("baseUomMessage")))
+    , rowsGrid_(new FrozenColumnsTableView(0))
+    , rowsPager_(new GridPager(screenPageSizes))
 {
     setObjectName(QStringLiteral("billOfMaterialFormPage"));
+    itemCode_->setObjectName(QStringLiteral("itemCodeBox"));
+    quantity_->setObjectName(QStringLiteral("quantityBox"));
+    uom_->setObjectName(QStringLiteral("uomBox"));
+    uom_->setEnabled(false);
+    baseWeight_->setObjectName(QStringLiteral("baseWeightBox"));
+    baseUom_->setObjectName(QStringLiteral("baseUomBox"));
+    unbake_->setObjectName(QStringLiteral("unbakeBox"));
+    baked_->setObjectName(QStringLiteral("bakedBox"));
+    totalDw_->setObjectName(QStringLiteral("totalDwBox"));
+
     auto *back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setText(QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
+    back->setToolTip(QStringLiteral("Back"));
     back->setArrowType(Qt::LeftArrow);
     back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] { context_.router.closeBomForm(); });
+    auto *header = new QHBoxLayout;
+    header->addWidget(makePageHeader(QStringLiteral("Bill Of Material Form"), this));
+    header->addStretch();
+    header->addWidget(back);
+
+    auto *fields = new QWidget(this);
+    auto *flow = new FlowLayout(fields, 10);
+    flow->addWidget(
+        labelledField(QStringLiteral("Item Code *"), itemCode_, itemCodeMessage_, 300, fields));
+    flow->addWidget(
+        labelledField(QStringLiteral("Quantity *"), quantity_, quantityMessage_, 150, fields));
+    flow->addWidget(labelledField(QStringLiteral("Uom"), uom_, nullptr, 150, fields));
+    flow->addWidget(labelledField(
+        QStringLiteral("Base Weight *"), baseWeight_, baseWeightMessage_, 150, fields));
+    flow->addWidget(
+        labelledField(QStringLiteral("Base UoM *"), baseUom_, baseUomMessage_, 150, fields));
+    flow->addWidget(labelledField(QStringLiteral("Unbake dw/pc"), unbake_, nullptr, 150, fields));
+    flow->addWidget(labelledField(QStringLiteral("Baked dw/pc"), baked_, nullptr, 150, fields));
+    flow->addWidget(labelledField(QStringLiteral("Total dw"), totalDw_, nullptr, 150, fields));
+
+    auto *addRow = new CustomButton(
+        QStringLiteral("Add Row"),
+        [this] { (new BoMRowForm(context_, bloc_, std::nullopt, std::nullopt, window()))->open(); },
+        this);
+    rowsGrid_->setObjectName(QStringLiteral("bomRowsTable"));
+    rowsGrid_->setAccessibleName(QStringLiteral("Component rows"));
+    rowsGrid_->setCellAction(0, [this](const QModelIndex &index) { openRowMenu(index); });
+    rowsPager_->setRowsPerPage(rowsPerPage_);
+    rowsPager_->setPageChangeHook([this](int from, int to) {
+        return rowsSource_ ? rowsSource_->handlePageChange(from, to) : true;
+    });
+    connect(rowsPager_, &GridPager::rowsPerPageChosen, this, [this](int n) {
+        rowsPerPage_ = n;
+        rowsPager_->setRowsPerPage(n);
+        rebuildRows();
+    });
+    auto *rowsCard = new QFrame(this);
+    rowsCard->setObjectName(QStringLiteral("bomRowsCard"));
+    rowsCard->setFrameShape(QFrame::StyledPanel);
+    auto *rowsLayout = new QVBoxLayout(rowsCard);
+    rowsLayout->setContentsMargins(12, 12, 12, 12);
+    rowsLayout->addWidget(rowsGrid_, 1);
+    rowsLayout->addWidget(rowsPager_);
+
+    submit_ = new CustomFilledButton(
+        args_.selectedBoMObj ? QStringLiteral("Update") : QStringLiteral("Add"),
+        [this] {
+            CustomDialogBox::warningMessage(this,
+                QStringLiteral("Are you sure you want to proceed?"),
+                [self = QPointer<BillOfMaterialFormPage>(this)] {
+                    if (self)
+                        self->bloc_.add(BoMEvents::ButtonSubmitted {});
+                });
+        },
+        this);
+    submit_->setObjectName(QStringLiteral("submitButton"));
+
+    auto *form = new QVBoxLayout;
+    form->setContentsMargins(10, 10, 10, 10);
+    form->setSpacing(10);
+    form->addWidget(fields);
+    form->addWidget(addRow, 0, Qt::AlignLeft);
+    form->addWidget(rowsCard, 1);
+    form->addWidget(submit_, 0, Qt::AlignLeft);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(back);
-    layout->addWidget(makePageHeader(QStringLiteral("Bill Of Material Form"), this));
-    layout->addStretch();
+    layout->addLayout(header);
+    layout->addLayout(form, 1);
+
+    fillFromBill();
+    connect(itemCode_, &QLineEdit::textChanged, this, &BillOfMaterialFormPage::onItemCodeText);
+    connect(baseUom_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        QString code;
+        for (const UoMModel &unit : std::as_const(units_))
+            if (unit.code == text) {
+                code = unit.code;
+                break;
+            }
+        bloc_.add(BoMEvents::BaseUomChanged {code});
+    });
+    connect(quantity_, &NumberBox::valueEdited, this,
+        [this](auto v) { bloc_.add(BoMEvents::QuantityChanged {v}); });
+    connect(baseWeight_, &NumberBox::valueEdited, this,
+        [this](auto v) { bloc_.add(BoMEvents::BaseWeightChanged {v}); });
+    connect(unbake_, &NumberBox::valueEdited, this,
+        [this](auto v) { bloc_.add(BoMEvents::UnbakeDWChanged {v}); });
+    connect(baked_, &NumberBox::valueEdited, this,
+        [this](auto v) { bloc_.add(BoMEvents::BakedDWChanged {v}); });
+    connect(totalDw_, &NumberBox::valueEdited, this,
+        [this](auto v) { bloc_.add(BoMEvents::TotalDWChanged {v}); });
+    connect(&bloc_, &BlocBase::stateChanged, this, &BillOfMaterialFormPage::react);
+    render();
+    rebuildRows();
+    loadInitialData();
+}
+
+BillOfMaterialFormPage::~BillOfMaterialFormPage()
+{
+    rowsGrid_->setModel(nullptr);
+    bloc_.close();
+}
+
+void BillOfMaterialFormPage::fillFromBill()
+{
+    if (!args_.selectedBoMObj)
+        return;
+    const BoMModel &bill = *args_.selectedBoMObj;
+    const QSignalBlocker blockItem(itemCode_);
+    const QSignalBlocker blockBaseUom(baseUom_);
+    itemCode_->setText(bill.itemCode);
+    quantity_->showValue(bill.quantity);
+    uom_->setText(bill.uom);
+    baseUom_->setText(bill.baseUom.value_or(QString()));
+    baseWeight_->showValue(bill.baseWeight);
+    unbake_->showValue(bill.dwPcUnbake);
+    baked_->showValue(bill.dwPcBaked);
+    totalDw_->showValue(bill.tdw);
+}
+
+QCoro::Task<> BillOfMaterialFormPage::loadInitialData()
+{
+    QPointer<BillOfMaterialFormPage> self(this);
+    OverlayHold overlay(context_.overlay);
+    overlay.show();
+    ProductRepo &products = context_.repos.get<ProductRepo>();
+    UoMRepo &unitsRepo = context_.repos.get<UoMRepo>();
+    std::exception_ptr failure;
+    try {
+        auto loadingProducts = products.getAll();
+        co_await std::move(loadingProducts);
+        if (!self)
+            co_return;
+        QList<ProductModel> goods;
+        QStringList codes;
+        for (const auto &product : products.data())
+            if (finishedGroups.contains(product->itemGroup)) {
+                goods << *product;
+                codes << product->itemCode;
+            }
+        finishedGoods_ = goods;
+        itemCode_->setSuggestions(codes);
+        auto loadingUnits = unitsRepo.getAll();
+        co_await std::move(loadingUnits);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        units_.clear();
+        QStringList codes;
+        for (const auto &unit : unitsRepo.data()) {
+            units_ << *unit;
+            codes << unit->code;
+        }
+        baseUom_->setSuggestions(codes);
+    }
+    overlay.hide();
+    if (failure)
+        CustomDialogBox::errorMessage(this, failureText(failure));
+}
+
+void BillOfMaterialFormPage::onItemCodeText(const QString &text)
+{
+    const ProductModel *found = nullptr;
+    for (const ProductModel &product : std::as_const(finishedGoods_))
+        if (product.itemCode == text) {
+            found = &product;
+            break;
+        }
+    bloc_.add(BoMEvents::ItemCodeChanged {found ? found->itemCode : QString()});
+    bloc_.add(BoMEvents::UomChanged {found ? found->uom : QString()});
+    uom_->setText(found ? found->uom : QString());
+}
+
+void BillOfMaterialFormPage::render()
+{
+    const CreateUpdateBoMState &state = bloc_.state();
+    showMessageIf(itemCodeMessage_, state.fItemCode.status() == InputStatus::invalid,
+        QStringLiteral("Invalid Item Code"));
+    showMessageIf(quantityMessage_, state.fQuantity.status() == InputStatus::invalid,
+        QStringLiteral("Required field!"));
+    showMessageIf(baseWeightMessage_, state.fBaseWeight.status() == InputStatus::invalid,
+        QStringLiteral("Required field!"));
+    showMessageIf(baseUomMessage_, state.fBaseUom.status() == InputStatus::invalid,
+        QStringLiteral("Invalid base uom"));
+    submit_->setEnabled(isValidated(state.status));
+}
+
+void BillOfMaterialFormPage::rebuildRows()
+{
+    auto next = std::make_unique<BomRowDataSource>(bloc_.state().fRows.rows(), rowsPerPage_);
+    rowsProxy_.setSourceModel(next.get());
+    rowsSource_ = std::move(next);
+    if (!rowsGrid_->model()) {
+        rowsGrid_->setModel(&rowsProxy_);
+        applyColumns(rowsGrid_->horizontalHeader(), BomRowTableSettings::columnName());
+    }
+    rowsPager_->setTotal(rowsSource_->visibleCount());
+    rowsPager_->resetToFirstPage();
+}
+
+void BillOfMaterialFormPage::openRowMenu(const QModelIndex &index)
+{
+    const QModelIndex source = rowsProxy_.mapToSource(index);
+    const VisibleBomRow chosen = rowsSource_->paginatedDatas().at(source.row());
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *edit = menu->addAction(
+        QIcon(QStringLiteral(":/assets/icons/pencil.svg")), QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("editRow"));
+    QAction *remove = menu->addAction(
+        QIcon(QStringLiteral(":/assets/icons/bin.svg")), QStringLiteral("Remove"));
+    remove->setObjectName(QStringLiteral("removeRow"));
+    connect(edit, &QAction::triggered, this, [this, chosen] {
+        (new BoMRowForm(context_, bloc_, chosen.row, chosen.position, window()))->open();
+    });
+    connect(remove, &QAction::triggered, this, [this, chosen] {
+        CustomDialogBox::warningMessage(this,
+            QStringLiteral("Are you sure you want to remove this row?"),
+            [self = QPointer<BillOfMaterialFormPage>(this), position = chosen.position] {
+                if (self)
+                    self->bloc_.add(BoMEvents::BomRowRemoved {position});
+            });
+    });
+    const QRect cell = rowsGrid_->visualRect(index);
+    menu->popup(rowsGrid_->viewport()->mapToGlobal(cell.bottomLeft()));
+}
+
+void BillOfMaterialFormPage::react()
+{
+    const CreateUpdateBoMState &state = bloc_.state();
+    if (state.status != lastStatus_) {
+        lastStatus_ = state.status;
+        if (state.status == FormStatus::submissionInProgress) {
+            overlay_.show();
+        } else if (state.status == FormStatus::submissionFailure) {
+            overlay_.hide();
+            CustomDialogBox::errorMessage(this, state.message);
+        } else if (state.status == FormStatus::submissionSuccess) {
+            overlay_.hide();
+            auto onRefresh = args_.onRefresh;
+            AppRouter &router = context_.router;
+            CustomDialogBox::successMessage(this, state.message, [&router, onRefresh] {
+                router.closeBomForm();
+                if (onRefresh)
+                    onRefresh();
+            });
+        }
+    }
+    render();
+    rebuildRows();
 }

@@ -1,0 +1,307 @@
+#include "app/app_repo_provider.h"
+#include "app/main_window.h"
+#include "app/my_app.h"
+#include "await.h"
+#include "data/repositories/auth_repo.h"
+#include "repo_fixture.h"
+#include "shared/custom_dialog_box.h"
+#include "shared/form_fields.h"
+#include "views/goods_issue/presentation/goods_issue_grid.h"
+#include "views/master_data/boms/presentation/bom_pages.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QByteArray user = R"({"id": 7, "username": "ana", "isActive": true,
+    "date_updated": "2024-03-07T14:05:09.123Z", "branch": "MAIN", "token": "x"})";
+
+QByteArray bills(int count)
+{
+    QByteArray data;
+    for (int id = 1; id <= count; ++id)
+        data += (id > 1 ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(id)
+            + ", \"item_code\": \"FG-" + QByteArray::number(id) + "\", \"quantity\": "
+            + QByteArray::number(id % 7) + ", \"uom\": \"PC\", \"base_weight\": 1.5, \"base_uom\": "
+            + (id == 2 ? "null" : "\"KG\"") + ", \"rows\": [{\"id\": "
+            + QByteArray::number(100 + id) + ", \"bom_id\": " + QByteArray::number(id)
+            + ", \"item_code\": \"RM-FLOUR\", \"quantity\": 2, \"uom\": \"KG\"}, {\"id\": "
+            + QByteArray::number(200 + id) + ", \"bom_id\": " + QByteArray::number(id)
+            + ", \"item_code\": \"RM-SALT\", \"quantity\": 1, \"uom\": \"G\"}]}";
+    return "{\"data\": [" + data + "]}";
+}
+
+const QByteArray products = R"({"data": [
+    {"item_code": "FG-PANDESAL", "uom": "PC", "item_group": "Breads"},
+    {"item_code": "FG-CAKE", "uom": "PC", "item_group": "Cakes"},
+    {"item_code": "RM-FLOUR", "uom": "KG", "item_group": "Raw Materials"},
+    {"item_code": "RM-SALT", "uom": "G", "item_group": "Raw Materials"},
+    {"item_code": "PK-BOX", "uom": "PC", "item_group": "Packaging Materials"}]})";
+
+QDialog *waitForModal(const QString &objectName)
+{
+    for (int waited = 0; waited < 3000; waited += 10) {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            if (dialog->objectName() == objectName)
+                return dialog;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+void pressOk(QDialog *dialog)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestBomPages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RepoFixture> f;
+    std::unique_ptr<LoginAPI> loginApi;
+    std::unique_ptr<AuthRepo> auth;
+    std::unique_ptr<MyApp> app;
+    QList<RecordedRequest> saves;
+
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return app->window().findChild<T *>(name);
+    }
+    QAbstractItemModel *list() const
+    {
+        return find<QTableView>(QStringLiteral("bomsTable"))->model();
+    }
+    BillOfMaterialFormPage *form() const
+    {
+        return app->window().findChild<BillOfMaterialFormPage *>();
+    }
+    int bomLoads() const
+    {
+        int loads = 0;
+        for (const auto &r : f->server->requests())
+            loads += r.path == QLatin1String("/api/bom/get_all");
+        return loads;
+    }
+    bool idle()
+    {
+        return spinUntil([this] { return !app->overlay().isShown(); });
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        f = std::make_unique<RepoFixture>();
+        saves.clear();
+        f->server->setHandler([this](const RecordedRequest &request) {
+            if (request.path == QLatin1String("/api/bom/get_all"))
+                return CannedReply::json(bills(25));
+            if (request.path == QLatin1String("/api/item/getall"))
+                return CannedReply::json(products);
+            if (request.path == QLatin1String("/api/item/uom/getall"))
+                return CannedReply::json(
+                    R"({"data": [{"code": "KG"}, {"code": "G"}, {"code": "PC"}]})");
+            if (request.path.startsWith(QLatin1String("/api/bom/"))) {
+                saves << request;
+                return CannedReply::json(R"({"message": "Saved"})");
+            }
+            return CannedReply::json(R"({"data": [], "pagination": null})");
+        });
+        awaitTask(f->store->init());
+        f->store->write(LocalStorageRepo::userDataKey, QString::fromUtf8(user));
+        loginApi = std::make_unique<LoginAPI>(*f->client);
+        auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
+        app = std::make_unique<MyApp>(MyApp::Dependencies {*f->store, *auth, *f->api});
+        app->start(QStringLiteral("bom"));
+        QVERIFY(QTest::qWaitForWindowExposed(&app->window()));
+        QTRY_COMPARE(list()->rowCount(), 10);
+    }
+
+    void cleanup()
+    {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        app.reset();
+        auth.reset();
+        awaitTask(f->store->flush());
+    }
+
+    void listPagesSearchesAndRefreshes()
+    {
+        auto *pager = find<GridPager>(QStringLiteral("pager"));
+        QCOMPARE(pager->pages(), 3);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+        QCOMPARE(list()->rowCount(), 5);
+        QCOMPARE(list()->index(0, 0).data().toString(), QStringLiteral("FG-21"));
+        auto *sizes = find<QComboBox>(QStringLiteral("rowsPerPageBox"));
+        sizes->setCurrentIndex(2);
+        Q_EMIT sizes->activated(2);
+        QCOMPARE(list()->rowCount(), 25);
+        QCOMPARE(list()->index(0, 3).data().toString(), QStringLiteral("1.50"));
+
+        auto *search = find<QLineEdit>(QStringLiteral("bomSearchBox"));
+        QTest::keyClicks(search, QStringLiteral("fg-1"));
+        QCOMPARE(list()->rowCount(), 25); // typing alone sends nothing
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(list()->rowCount(), 11); // FG-1 and FG-10 to FG-19, all on one page of 30
+        const int loads = bomLoads();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("refreshButton")), Qt::LeftButton);
+        QCOMPARE(search->text(), QString());
+        QTRY_COMPARE(bomLoads(), loads + 1);
+        QTRY_COMPARE(find<GridPager>(QStringLiteral("pager"))->pages(), 1);
+    }
+
+    void arrowOpensTheBillShownAfterSorting()
+    {
+        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
+        view->sortByColumn(1, Qt::DescendingOrder);
+        const QString shown = list()->index(0, 0).data().toString();
+        view->setCurrentIndex(list()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(form());
+        QCOMPARE(form()->args().selectedBoMObj->itemCode, shown);
+        QCOMPARE(
+            find<QPushButton>(QStringLiteral("submitButton"))->text(), QStringLiteral("Update"));
+    }
+
+    void newBillFromEmptyFormToSavedList()
+    {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("newButton")), Qt::LeftButton);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        auto *submit = find<QPushButton>(QStringLiteral("submitButton"));
+        QCOMPARE(submit->text(), QStringLiteral("Add"));
+        QVERIFY(!submit->isEnabled());
+        QCOMPARE(find<QLabel>(QStringLiteral("itemCodeMessage"))->text(), QString());
+
+        auto *itemCode = find<QLineEdit>(QStringLiteral("itemCodeBox"));
+        QTest::keyClicks(itemCode, QStringLiteral("fg-pandesal")); // case only: not a product
+        QCOMPARE(find<QLabel>(QStringLiteral("itemCodeMessage"))->text(),
+            QStringLiteral("Invalid Item Code"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("uomBox"))->text(), QString());
+        itemCode->setText(QStringLiteral("FG-PANDESAL"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("uomBox"))->text(), QStringLiteral("PC"));
+        QCOMPARE(find<QLabel>(QStringLiteral("itemCodeMessage"))->text(), QString());
+
+        find<QLineEdit>(QStringLiteral("quantityBox"))->setText(QStringLiteral("-1.234")); // pasted
+
+        QCOMPARE(find<QLineEdit>(QStringLiteral("quantityBox"))->text(), QStringLiteral("1.23"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseWeightBox")), QStringLiteral("2.5"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseUomBox")), QStringLiteral("KG"));
+        QVERIFY(!submit->isEnabled()); // no rows yet
+
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("addRowButton")), Qt::LeftButton);
+        QDialog *rowForm = waitForModal(QStringLiteral("bomRowForm"));
+        QVERIFY(rowForm);
+        QVERIFY(idle());
+        auto *rowItem = rowForm->findChild<QLineEdit *>(QStringLiteral("rowItemCodeBox"));
+        auto *add = rowForm->findChild<QPushButton *>(QStringLiteral("addButton"));
+        QCOMPARE(rowForm->findChild<QLabel *>(QStringLiteral("rowItemCodeMessage"))->text(),
+            QStringLiteral("Invalid item code."));
+        QTest::keyClicks(rowItem, QStringLiteral("FG-CAKE")); // a finished product is no component
+        QVERIFY(!add->isEnabled());
+        rowItem->setText(QStringLiteral("RM-FLOUR"));
+        QCOMPARE(rowForm->findChild<QLineEdit *>(QStringLiteral("rowUnitBox"))->text(),
+            QStringLiteral("KG"));
+        QTest::keyClicks(rowForm->findChild<QLineEdit *>(QStringLiteral("rowQuantityBox")),
+            QStringLiteral("12a"));
+        QVERIFY(add->isEnabled());
+        QTest::mouseClick(add, Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QTRY_COMPARE(find<QTableView>(QStringLiteral("bomRowsTable"))->model()->rowCount(), 1);
+        QTRY_VERIFY(submit->isEnabled());
+
+        const int loads = bomLoads();
+        QTest::mouseClick(submit, Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QTRY_COMPARE(saves.size(), 1);
+        QCOMPARE(saves.first().method + ' ' + saves.first().path.toUtf8(),
+            QByteArray("POST /api/bom/new"));
+        QCOMPARE(saves.first().body,
+            QByteArray(
+                R"({"header":{"item_code":"FG-PANDESAL","quantity":1.23,"uom":"PC","base_uom":"KG",)"
+                R"("base_weight":2.5,"dw_pc_unbake":null,"dw_pc_baked":null,"premix_code":"","tdw":null},)"
+                R"("rows":[{"id":null,"bom_id":null,"item_code":"RM-FLOUR","quantity":12.0,"uom":"KG","isRemoved":false}]})"));
+        QDialog *success = waitForModal(QStringLiteral("successMessageDialog"));
+        QVERIFY(success);
+        pressOk(success);
+        QTRY_VERIFY(!form());
+        QTRY_COMPARE(bomLoads(), loads + 1);
+    }
+
+    void existingBillUpdatesWithRemovedRows()
+    {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton1")), Qt::LeftButton);
+        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
+        view->setCurrentIndex(list()->index(1, 0)); // FG-2 has no base unit
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        QCOMPARE(find<QLabel>(QStringLiteral("baseUomMessage"))->text(),
+            QStringLiteral("Invalid base uom"));
+        QVERIFY(find<QPushButton>(QStringLiteral("submitButton"))->isEnabled());
+        QCOMPARE(find<QLineEdit>(QStringLiteral("quantityBox"))->text(), QStringLiteral("2.00"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseUomBox")), QStringLiteral("KG"));
+
+        auto *rows = find<QTableView>(QStringLiteral("bomRowsTable"));
+        QCOMPARE(rows->model()->rowCount(), 2);
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = app->window().findChild<QMenu *>(QStringLiteral("rowMenu"))));
+        menu->findChild<QAction *>(QStringLiteral("removeRow"))->trigger();
+        QDialog *warning = waitForModal(QStringLiteral("warningMessageDialog"));
+        QCOMPARE(warning->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
+            QStringLiteral("Are you sure you want to remove this row?"));
+        pressOk(warning);
+        QTRY_COMPARE(rows->model()->rowCount(), 1);
+
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QTRY_COMPARE(saves.size(), 1);
+        QCOMPARE(saves.first().method + ' ' + saves.first().path.toUtf8(),
+            QByteArray("PUT /api/bom/update/2"));
+        QVERIFY(saves.first().body.contains(
+            R"({"id":102,"bom_id":2,"item_code":"RM-FLOUR","quantity":2.0,"uom":"KG","isRemoved":true})"));
+        QVERIFY(saves.first().body.contains(R"("base_uom":"KG")"));
+    }
+
+    void numberBoxFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("third decimal") << "1.234"
+                                       << "1.23";
+        QTest::newRow("minus") << "-5"
+                               << "5";
+        QTest::newRow("letters") << "12a"
+                                 << "12";
+        QTest::newRow("second point dropped as typed") << "1.2.3"
+                                                       << "1.23";
+        QTest::newRow("trailing point") << "12."
+                                        << "12.";
+    }
+
+    void numberBoxFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        NumberBox box;
+        QTest::keyClicks(&box, typed);
+        QCOMPARE(box.text(), kept);
+    }
+};
+
+QTEST_MAIN(TestBomPages)
+#include "test_bom_pages.moc"
