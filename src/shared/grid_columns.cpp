@@ -66,28 +66,31 @@ namespace {
 
 template <typename Column> void applyColumnList(QHeaderView *header, QList<Column> &columns)
 {
-    QFont bold = header->font();
-    bold.setWeight(QFont::Bold);
-    header->setFont(bold);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setResizeContentsPrecision(50); // visible rows only: large pages stay fast
-    for (int i = 0; i < columns.size() && i < header->count(); ++i) {
-        if (std::isnan(double(columns[i].width))) {
-            if (auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget()))
-                header->resizeSection(
-                    i, qMax(header->sectionSizeHint(i), view->sizeHintForColumn(i)));
-        } else {
-            header->resizeSection(i, int(columns[i].width));
-        }
+    // Widths the program sets are not the user's choice: only drags are kept.
+    header->setProperty("autoSizing", true);
+    if (!header->property("columnsApplied").toBool()) {
+        header->setProperty("columnsApplied", true);
+        QFont bold = header->font();
+        bold.setWeight(QFont::Bold);
+        header->setFont(bold);
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        header->setResizeContentsPrecision(50); // visible rows only: large pages stay fast
+        QObject::connect(header, &QHeaderView::sectionResized, header,
+            [&columns, header](int index, int, int newSize) {
+                if (index < columns.size() && !header->property("autoSizing").toBool())
+                    columns[index].width = newSize;
+            });
     }
-    QObject::connect(header, &QHeaderView::sectionResized, header,
-        [&columns, header](int index, int, int newSize) {
-            // Only the user's drags count; automatic sizing happens above
-            // before this connection exists.
-            if (index < columns.size())
-                columns[index].width = newSize;
-        });
+    auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget());
+    for (int i = 0; i < columns.size() && i < header->count(); ++i) {
+        if (std::isnan(double(columns[i].width)))
+            header->resizeSection(
+                i, qMax(header->sectionSizeHint(i), view ? view->sizeHintForColumn(i) : 0));
+        else
+            header->resizeSection(i, int(columns[i].width));
+    }
+    header->setProperty("autoSizing", false);
 }
 
 } // namespace

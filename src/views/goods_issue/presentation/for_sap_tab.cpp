@@ -239,10 +239,9 @@ void ForSapTab::renderList()
     auto next = std::make_unique<GoodsIssueDataSource>(page, selected_, std::move(hooks));
     proxy_.setSourceModel(next.get());
     source_ = std::move(next);
-    if (!grid_->model()) {
+    if (!grid_->model())
         grid_->setModel(&proxy_);
-        applyColumns(grid_->horizontalHeader(), GoodsIssueTableSettings::tableColumns());
-    }
+    applyColumns(grid_->horizontalHeader(), GoodsIssueTableSettings::tableColumns());
     const auto &pagination = fetch_.state().result.pagination;
     pager_->setTotal(pagination ? pagination->total : 0);
     renderSelection();
@@ -254,10 +253,9 @@ void ForSapTab::renderSelection()
         RowValuesModel::fromLines(sumSelectedRows(selected_)));
     selectedProxy_.setSourceModel(next.get());
     selectedModel_ = std::move(next);
-    if (!selectedTable_->model()) {
+    if (!selectedTable_->model())
         selectedTable_->setModel(&selectedProxy_);
-        applyColumns(selectedTable_->horizontalHeader(), SelectedTableSettings::tableColumns());
-    }
+    applyColumns(selectedTable_->horizontalHeader(), SelectedTableSettings::tableColumns());
     updateSapButton_->setOnPressed(
         selected_.isEmpty() ? std::function<void()>() : [this] { askForSapNumber(); });
     const SelectAllState state = areListsEqual(

@@ -246,10 +246,9 @@ void BillOfMaterialsPage::rebuildTable()
     auto next = std::make_unique<BomListDataSource>(bloc_.state().datas, rowsPerPage_);
     proxy_.setSourceModel(next.get());
     source_ = std::move(next);
-    if (!grid_->model()) {
+    if (!grid_->model())
         grid_->setModel(&proxy_);
-        applyColumns(grid_->horizontalHeader(), BomListTableSettings::columnName());
-    }
+    applyColumns(grid_->horizontalHeader(), BomListTableSettings::columnName());
     pager_->setTotal(bloc_.state().datas.size());
     pager_->resetToFirstPage();
 }
@@ -719,10 +718,9 @@ void BillOfMaterialFormPage::rebuildRows()
     auto next = std::make_unique<BomRowDataSource>(bloc_.state().fRows.rows(), rowsPerPage_);
     rowsProxy_.setSourceModel(next.get());
     rowsSource_ = std::move(next);
-    if (!rowsGrid_->model()) {
+    if (!rowsGrid_->model())
         rowsGrid_->setModel(&rowsProxy_);
-        applyColumns(rowsGrid_->horizontalHeader(), BomRowTableSettings::columnName());
-    }
+    applyColumns(rowsGrid_->horizontalHeader(), BomRowTableSettings::columnName());
     rowsPager_->setTotal(rowsSource_->visibleCount());
     rowsPager_->resetToFirstPage();
 }
