@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 #include "app/my_app.h"
+#include "app/ready_report.h"
 #include "data/repositories/auth_repo.h"
 #include "data/repositories/local_storage_repo.h"
 
@@ -39,6 +40,9 @@ QCoro::Task<> startUp(QApplication &app, const AppConfig &config, std::unique_pt
     root = std::make_unique<MyApp>(MyApp::Dependencies {
         LocalStorageRepo::instance(), AuthRepo::instance(), BaseAPI::instance()});
     root->start(config.initialRoute);
+    // The start-up benchmark asks to be told when the first window is up.
+    if (qEnvironmentVariableIsSet("VELMORA_REPORT_READY"))
+        QTimer::singleShot(0, &app, [] { reportReadyAndExit(); });
 }
 
 // Gives pending credential-store writes a moment to land after the window

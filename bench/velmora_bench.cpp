@@ -1,0 +1,218 @@
+// Benchmarks of the hot paths, each beside the reference it is judged against.
+#include "data/json/json_document.h"
+#include "shared/grid_views.h"
+#include "views/goods_issue/data/for_sap_selection.h"
+#include "views/goods_issue/data/goods_issue_models.h"
+#include "views/goods_issue/presentation/goods_issue_grid.h"
+
+#include <QApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+namespace {
+
+// A deterministic page of `issues` goods issues with `rows` rows each (about 2 MB for 1000).
+QByteArray makePage(int issues, int rows)
+{
+    QByteArray json = "{\"data\":[";
+    for (int i = 1; i <= issues; ++i) {
+        if (i > 1)
+            json += ',';
+        json += "{\"id\":" + QByteArray::number(i)
+            + ",\"series\":1,\"objtype\":60,\"seriescode\":\"GI-MAIN\","
+              "\"transnumber\":"
+            + QByteArray::number(1000 + i) + ",\"transdate\":\"2024-"
+            + QByteArray::number(1 + i % 12).rightJustified(2, '0') + "-"
+            + QByteArray::number(1 + (i * 7) % 28).rightJustified(2, '0') + "T"
+            + QByteArray::number(i % 24).rightJustified(2, '0') + ":15:00\",\"reference\":\"PO-"
+            + QByteArray::number(50000 + i)
+            + "\",\"docstatus\":\"O\",\"prod_order_id\":" + QByteArray::number(9000 + i)
+            + ",\"sap_number\":null,\"remarks\":\"Night shift batch " + QByteArray::number(i % 17)
+            + "\",\"created_by\":1,\"updated_by\":null,\"canceled_by\":null,\"date_created\":"
+              "\"2024-03-07T14:05:09.123Z\",\"date_canceled\":null,\"date_updated\":null,"
+              "\"confirmed_by\":2,"
+              "\"date_confirmed\":\"2024-03-08T08:00:00Z\",\"confirm\":true,\"hashed_id\":"
+              "\"a1b2c3d4e5f6a7b8c9d0\","
+              "\"issue_row\":[";
+        for (int r = 0; r < rows; ++r) {
+            if (r > 0)
+                json += ',';
+            json += "{\"id\":" + QByteArray::number(i * 100 + r)
+                + ",\"doc_id\":" + QByteArray::number(i) + ",\"item_code\":\"RM-"
+                + QByteArray::number((i * 31 + r * 7) % 400) + "\",\"quantity\":"
+                + QByteArray::number(0.25 * (1 + (i + r) % 80)) + ",\"whsecode\":\"W-"
+                + QByteArray::number(r % 4) + "\",\"uom\":\"KG\",\"inv_qty\":"
+                + QByteArray::number(0.25 * (1 + (i + r) % 80)) + ",\"inv_uom\":\"KG\"}";
+        }
+        json += "]}";
+    }
+    json += "],\"pagination\":{\"next_page\":2,\"per_page\":1000,\"total\":25000,\"pages\":25,"
+            "\"current_page\":1}}";
+    return json;
+}
+
+const QByteArray &page()
+{
+    static const QByteArray bytes = makePage(1000, 10);
+    return bytes;
+}
+
+QList<GoodsIssueHeaderModel> issuesWithRows(int count, int rowsEach, int distinctLines)
+{
+    QList<GoodsIssueHeaderModel> headers;
+    headers.reserve(count);
+    int line = 0;
+    for (int i = 0; i < count; ++i) {
+        GoodsIssueHeaderModel header;
+        header.id = i + 1;
+        header.transdate = DateTime::fromMicrosecondsSinceEpoch(
+            qint64(1704067200 + (i * 7919) % 31536000) * 1000000, true);
+        header.reference = QStringLiteral("PO-%1").arg(i);
+        QList<GoodsIssueRowModel> rows;
+        rows.reserve(rowsEach);
+        for (int r = 0; r < rowsEach; ++r, ++line) {
+            const int l = line % distinctLines;
+            GoodsIssueRowModel row;
+            row.itemCode = QStringLiteral("RM-%1").arg(l % 1000);
+            row.whsecode = QStringLiteral("W-%1").arg(l / 1000);
+            row.uom = QStringLiteral("KG");
+            row.quantity = 0.25 * (1 + l % 40);
+            rows.append(row);
+        }
+        header.setIssueRow(std::move(rows));
+        headers.append(header);
+    }
+    return headers;
+}
+
+// 1. Page load: bytes to the grid's rows, as the tab does for a new list state.
+void BM_PageLoad(benchmark::State &state)
+{
+    const QByteArray &bytes = page();
+    for (auto _ : state) {
+        const auto document = JsonDocument::parse(bytes);
+        const PaginatedResultGoodsIssue result
+            = PaginatedResultGoodsIssue::fromJson(document->root());
+        QList<GoodsIssueHeaderModel> detached;
+        detached.reserve(result.data.size());
+        for (const GoodsIssueHeaderModel &header : result.data)
+            detached.append(header.withSelected(header.isSelected));
+        GoodsIssueDataSource source(detached, {}, {});
+        benchmark::DoNotOptimize(source.rowCount());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_PageLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PageLoad_Reference_BareParse(benchmark::State &state)
+{
+    const QByteArray &bytes = page();
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        auto document = parser.parse(bytes.constData(), size_t(bytes.size()), true);
+        benchmark::DoNotOptimize(document.value());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_PageLoad_Reference_BareParse)->Unit(benchmark::kMillisecond);
+
+// 2. Sums: 100,000 selected rows over 5,000 lines, plus the clipboard text.
+void BM_Sums(benchmark::State &state)
+{
+    const auto selected = issuesWithRows(10000, 10, 5000);
+    for (auto _ : state) {
+        const auto lines = ForSapSelection::sumSelectedRows(selected);
+        const QString text = ForSapSelection::clipboardText(lines);
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+BENCHMARK(BM_Sums)->Unit(benchmark::kMillisecond);
+
+void BM_Sums_Reference_ReadEveryRow(benchmark::State &state)
+{
+    const auto selected = issuesWithRows(10000, 10, 5000);
+    for (auto _ : state) {
+        double total = 0;
+        qsizetype characters = 0;
+        for (const GoodsIssueHeaderModel &header : selected)
+            for (const GoodsIssueRowModel &row : header.issueRow()) {
+                total += row.quantity.value_or(0);
+                characters += row.itemCode->size() + row.whsecode->size() + row.uom->size();
+            }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(characters);
+    }
+}
+BENCHMARK(BM_Sums_Reference_ReadEveryRow)->Unit(benchmark::kMillisecond);
+
+// 3. Select All on a 1000-issue page with 10,000 issues selected elsewhere.
+void BM_SelectAll_Tick(benchmark::State &state)
+{
+    const auto selected = issuesWithRows(11000, 1, 5000).mid(1000);
+    const auto pageHeaders = issuesWithRows(1000, 1, 5000);
+    for (auto _ : state) {
+        const auto shown = ForSapSelection::areListsEqual(pageHeaders, selected);
+        const auto copies = ForSapSelection::withSelection(pageHeaders, true);
+        const auto next = ForSapSelection::addPage(selected, copies);
+        benchmark::DoNotOptimize(shown);
+        benchmark::DoNotOptimize(next.size());
+    }
+}
+BENCHMARK(BM_SelectAll_Tick)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAll_Untick(benchmark::State &state)
+{
+    const auto pageHeaders = ForSapSelection::withSelection(issuesWithRows(1000, 1, 5000), true);
+    const auto selected
+        = ForSapSelection::addPage(issuesWithRows(11000, 1, 5000).mid(1000), pageHeaders);
+    for (auto _ : state) {
+        const auto shown = ForSapSelection::areListsEqual(pageHeaders, selected);
+        const auto next = ForSapSelection::removePage(selected, pageHeaders);
+        const auto cleared = ForSapSelection::withSelection(pageHeaders, false);
+        benchmark::DoNotOptimize(shown);
+        benchmark::DoNotOptimize(next.size() + cleared.size());
+    }
+}
+BENCHMARK(BM_SelectAll_Untick)->Unit(benchmark::kMillisecond);
+
+// 4. Grid: the table model for 1000 issues, and sorting it by transaction date.
+void BM_GridBuild(benchmark::State &state)
+{
+    const auto headers = issuesWithRows(1000, 10, 5000);
+    const auto selected = issuesWithRows(10000, 1, 5000);
+    for (auto _ : state) {
+        GoodsIssueDataSource source(headers, selected, {});
+        benchmark::DoNotOptimize(source.rowCount());
+    }
+}
+BENCHMARK(BM_GridBuild)->Unit(benchmark::kMillisecond);
+
+void BM_GridSortByDate(benchmark::State &state)
+{
+    const auto headers = issuesWithRows(1000, 10, 5000);
+    GoodsIssueDataSource source(headers, {}, {});
+    for (auto _ : state) {
+        MultiColumnSortProxy proxy;
+        proxy.setSourceModel(&source);
+        proxy.sort(GoodsIssueDataSource::transdateColumn, Qt::AscendingOrder);
+        benchmark::DoNotOptimize(proxy.index(0, 0));
+    }
+}
+BENCHMARK(BM_GridSortByDate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--write-page") {
+        QFile out(QString::fromLocal8Bit(argv[2]));
+        return out.open(QIODevice::WriteOnly) && out.write(page()) == page().size() ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
