@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QHashFunctions>
 #include <QTime>
 #include <QTimeZone>
@@ -9,6 +10,28 @@
 namespace {
 
 constexpr qint64 microsPerMilli = 1000;
+constexpr qint64 secondsPerDay = 86400;
+constexpr qint64 unixEpochJulianDay = 2440588;
+
+// The local zone's offset from UTC for a wall-clock hour. Asking the system
+// zone is slow, and pages hold thousands of local times in a few hours, so
+// answers are kept per hour; within one hour the offset does not change.
+std::optional<qint64> localOffsetAt(const QDate &date, int hour)
+{
+    thread_local QHash<qint64, std::optional<qint64>> offsets;
+    const qint64 key = date.toJulianDay() * 24 + hour;
+    const auto found = offsets.constFind(key);
+    if (found != offsets.cend())
+        return *found;
+    const QDateTime local(date, QTime(hour, 0), QTimeZone::systemTimeZone());
+    std::optional<qint64> offset;
+    if (local.isValid())
+        offset = local.offsetFromUtc();
+    if (offsets.size() > 100000)
+        offsets.clear();
+    offsets.insert(key, offset);
+    return offset;
+}
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -94,10 +117,16 @@ std::optional<DateTime> DateTime::fromFields(const Fields &f, bool isUtc)
     const QTime time(f.hour, f.minute, f.second, f.microsecond / 1000);
     if (!date.isValid() || !time.isValid() || f.microsecond < 0 || f.microsecond > 999999)
         return std::nullopt;
-    const QDateTime dateTime(date, time, isUtc ? QTimeZone::utc() : QTimeZone::systemTimeZone());
-    if (!dateTime.isValid())
-        return std::nullopt;
-    return DateTime(dateTime.toMSecsSinceEpoch() * microsPerMilli + f.microsecond % 1000, isUtc);
+    const qint64 wallSeconds = (date.toJulianDay() - unixEpochJulianDay) * secondsPerDay
+        + f.hour * 3600 + f.minute * 60 + f.second;
+    qint64 offsetSeconds = 0;
+    if (!isUtc) {
+        const auto offset = localOffsetAt(date, f.hour);
+        if (!offset)
+            return std::nullopt;
+        offsetSeconds = *offset;
+    }
+    return DateTime((wallSeconds - offsetSeconds) * 1000000 + f.microsecond, isUtc);
 }
 
 std::optional<DateTime> DateTime::parseIso8601(QStringView text)

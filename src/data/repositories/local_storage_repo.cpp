@@ -48,11 +48,16 @@ QCoro::Task<> LocalStorageRepo::init()
         co_return;
     QPointer<LocalStorageRepo> self(this);
     QHash<QString, QString> view;
+    // Both keys are asked for at once: start-up waits for the slower one only.
+    std::vector<std::pair<QString, QCoro::Task<KeychainResult>>> reads;
     const QStringList keys {userDataKey, accessTokenKey};
     for (const QString &key : keys) {
         auto *job = new QKeychain::ReadPasswordJob(service_);
         job->setKey(key);
-        const KeychainResult result = co_await runJob(job);
+        reads.emplace_back(key, runJob(job));
+    }
+    for (auto &[key, reading] : reads) {
+        const KeychainResult result = co_await std::move(reading);
         if (result.error == QKeychain::EntryNotFound)
             continue;
         if (result.error != QKeychain::NoError)
