@@ -1,5 +1,6 @@
 #include "shared/custom_dialog_box.h"
 #include "shared/custom_buttons.h"
+#include "shared/done_notifier.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -91,11 +92,17 @@ QCoro::Task<> CustomDialogBox::errorMessage(QWidget *page, const std::optional<Q
         message.value_or(defaultErrorText), false);
     dialog->setObjectName(QStringLiteral("errorMessageDialog"));
     dialog->addAction(QStringLiteral("OK"), true);
-    // Deleted only after the wait: a queued resume is dropped if its sender is gone.
-    auto closed = qCoro(static_cast<QDialog *>(dialog), &QDialog::finished);
+    // The wait ends when the dialog is closed or goes with its window; the
+    // notifier lives here, so its queued wake-up is never dropped.
+    DoneNotifier closedNotifier;
+    QPointer<MessageDialog> guarded(dialog);
+    QObject::connect(dialog, &QDialog::finished, &closedNotifier, &DoneNotifier::notify);
+    QObject::connect(dialog, &QObject::destroyed, &closedNotifier, &DoneNotifier::notify);
+    auto closed = qCoro(&closedNotifier, &DoneNotifier::done);
     dialog->open();
     co_await std::move(closed);
-    dialog->deleteLater();
+    if (guarded)
+        guarded->deleteLater();
 }
 
 void CustomDialogBox::warningMessage(

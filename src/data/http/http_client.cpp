@@ -10,6 +10,11 @@
 
 namespace {
 
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 bool isJsonContentType(const QByteArray &contentType)
 {
     const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
@@ -82,7 +87,13 @@ HttpClient::HttpClient(HttpClientSettings settings)
     interceptors_.push_back(std::make_unique<Logging>());
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    // Calls still waiting end now, as aborted, rather than never.
+    const QSet<QNetworkReply *> waiting = inFlight_;
+    for (QNetworkReply *reply : waiting)
+        reply->abort();
+}
 
 QUrl HttpClient::urlFor(const HttpRequest &request) const
 {
@@ -144,10 +155,15 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
 
     QUrl url = urlFor(request);
     for (int redirects = 0;; ++redirects) {
-        std::unique_ptr<QNetworkReply> reply(start(request, networkRequest(request, url)));
+        // Deleted later, never from inside its own finished signal.
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(
+            start(request, networkRequest(request, url)));
+        reply->setParent(nullptr); // owned here, not by the network manager
+        inFlight_.insert(reply.get());
         bool timedOut = false;
         armTransferTimeout(reply.get(), settings_.transferTimeout, &timedOut);
         co_await reply.get();
+        inFlight_.remove(reply.get());
 
         if (timedOut || reply->error() == QNetworkReply::TimeoutError)
             throw fail({HttpClientError::Kind::ConnectionTimeout, {}, {}});

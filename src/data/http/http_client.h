@@ -6,6 +6,7 @@
 #include "data/http/logging.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -40,4 +41,5 @@ private:
     HttpClientSettings settings_;
     std::unique_ptr<QNetworkAccessManager> network_;
     std::vector<std::unique_ptr<HttpInterceptor>> interceptors_;
+    QSet<QNetworkReply *> inFlight_;
 };

@@ -1,6 +1,7 @@
 #include "data/repositories/auth_repo.h"
 #include "data/json/json_object_reader.h"
 #include "data/repositories/local_storage_repo.h"
+#include "shared/done_notifier.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -14,13 +15,14 @@ namespace {
 // A coarse timer may fire a little early; sign-out promises the full wait.
 QCoro::Task<> sleepAtLeast(std::chrono::milliseconds duration)
 {
+    DoneNotifier fired;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
-    timer.setInterval(duration);
-    auto fired = qCoro(&timer, &QTimer::timeout);
-    timer.start();
-    co_await std::move(fired);
+    QObject::connect(&timer, &QTimer::timeout, &fired, &DoneNotifier::notify);
+    auto waiting = qCoro(&fired, &DoneNotifier::done);
+    timer.start(duration);
+    co_await std::move(waiting);
 }
 
 } // namespace
