@@ -108,18 +108,23 @@ private Q_SLOTS:
         QVERIFY2(
             refused.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(refused));
 
+        // By path, so that a retry by the transport meets the same behaviour.
+        server->setHandler([](const RecordedRequest &request) {
+            if (request.path == QLatin1String("/api/silent"))
+                return CannedReply::silent();
+            if (request.path == QLatin1String("/api/reset"))
+                return CannedReply::resetMidBody();
+            return CannedReply::json(R"({"data": []})");
+        });
         BaseAPI api(*client);
-        server->enqueue(CannedReply::silent());
-        QCOMPARE(failureMessage(api.getAll("t", {}, QStringLiteral("/api/x"))),
+        QCOMPARE(failureMessage(api.getAll("t", {}, QStringLiteral("/api/silent"))),
             QStringLiteral("Connection timed out"));
-
-        server->enqueue(CannedReply::resetMidBody());
-        const QString reset = failureMessage(api.getAll("t", {}, QStringLiteral("/api/x")));
-        QVERIFY2(
-            !reset.isEmpty() && reset != QLatin1String("Connection timed out"), qPrintable(reset));
+        const QString reset = failureMessage(api.getAll("t", {}, QStringLiteral("/api/reset")));
+        QVERIFY2(!reset.isEmpty() && reset != QLatin1String("Connection timed out")
+                && reset != QLatin1String("<no failure>"),
+            qPrintable(reset));
 
         // The next good answer works after all of that.
-        server->enqueue(CannedReply::json(R"({"data": []})"));
         QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/x"))).statusCode, 200);
     }
 
