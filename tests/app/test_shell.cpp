@@ -5,6 +5,7 @@
 #include "app/responsive_layer.h"
 #include "await.h"
 #include "global_bloc/auth/auth_bloc.h"
+#include "modal_dialogs.h"
 #include "repo_fixture.h"
 #include "router/outlet.h"
 #include "shared/custom_dialog_box.h"
@@ -20,17 +21,6 @@ namespace {
 const QByteArray userJson = R"({"id": 7, "username": "ana", "fullname": "Ana Cruz",
     "isActive": true, "date_updated": "2024-03-07T14:05:09.123Z", "branch": "MAIN",
     "whse": null, "token": "inner-token"})";
-
-MessageDialog *waitForDialog(const QString &title)
-{
-    for (int waited = 0; waited < 3000; waited += 10) {
-        if (auto *dialog = qobject_cast<MessageDialog *>(QApplication::activeModalWidget()))
-            if (dialog->windowTitle() == title)
-                return dialog;
-        QTest::qWait(10);
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -120,7 +110,8 @@ private Q_SLOTS:
         QTRY_COMPARE(
             app->router().currentRoutes(), (QStringList {Routes::mainWrapper, Routes::goodsIssue}));
         QCOMPARE(app->router().topLevelStack(), QStringList {Routes::mainWrapper});
-        QVERIFY(!app->overlay().isShown());
+        // The sign-in's overlay is gone once the first page of goods issues is in.
+        QTRY_VERIFY(!app->overlay().isShown());
         QCOMPARE(
             f->server->requests().first().rawQuery, QByteArray("username=ana&password=secret"));
     }
@@ -197,7 +188,8 @@ private Q_SLOTS:
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("usernameBox")), QStringLiteral("ana"));
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("passwordBox")), QStringLiteral("wrong"));
         QTest::keyClick(find<QLineEdit>(QStringLiteral("passwordBox")), Qt::Key_Return);
-        MessageDialog *dialog = waitForDialog(QStringLiteral("Error Message"));
+        MessageDialog *dialog
+            = qobject_cast<MessageDialog *>(waitForModal(QStringLiteral("Error Message"), true));
         QVERIFY(dialog);
         QVERIFY(!app->overlay().isShown());
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
@@ -215,7 +207,8 @@ private Q_SLOTS:
         storeSignIn();
         startApp();
         app->window().close();
-        MessageDialog *dialog = waitForDialog(QStringLiteral("Confirm close"));
+        MessageDialog *dialog
+            = qobject_cast<MessageDialog *>(waitForModal(QStringLiteral("Confirm close"), true));
         QVERIFY(dialog);
         QTest::mouseClick(
             dialog->findChild<QPushButton *>(QStringLiteral("noButton")), Qt::LeftButton);
@@ -224,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(auth->isLoggedIn());
 
         app->window().close();
-        dialog = waitForDialog(QStringLiteral("Confirm close"));
+        dialog = qobject_cast<MessageDialog *>(waitForModal(QStringLiteral("Confirm close"), true));
         QVERIFY(dialog);
         QTest::mouseClick(
             dialog->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
@@ -238,7 +231,8 @@ private Q_SLOTS:
     {
         startApp();
         app->window().close();
-        MessageDialog *dialog = waitForDialog(QStringLiteral("Confirm close"));
+        MessageDialog *dialog
+            = qobject_cast<MessageDialog *>(waitForModal(QStringLiteral("Confirm close"), true));
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
             QStringLiteral("Are you sure you want to close this window?"));

@@ -5,6 +5,7 @@
 #include "data/repositories/auth_repo.h"
 #include "data/repositories/local_storage_repo.h"
 #include "demo_server_process.h"
+#include "modal_dialogs.h"
 #include "shared/custom_dialog_box.h"
 #include "views/goods_issue/presentation/for_sap_tab.h"
 
@@ -22,17 +23,6 @@ namespace {
 template <typename T = QWidget> T *find(MyApp &app, const QString &name)
 {
     return app.window().findChild<T *>(name);
-}
-
-QDialog *waitForModal(const QString &objectName)
-{
-    for (int waited = 0; waited < 5000; waited += 10) {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            if (dialog->objectName() == objectName)
-                return dialog;
-        QTest::qWait(10);
-    }
-    return nullptr;
 }
 
 } // namespace

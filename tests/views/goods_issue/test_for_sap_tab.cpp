@@ -2,6 +2,7 @@
 #include "app/my_app.h"
 #include "await.h"
 #include "data/repositories/auth_repo.h"
+#include "modal_dialogs.h"
 #include "repo_fixture.h"
 #include "router/outlet.h"
 #include "shared/grid_views.h"
@@ -53,17 +54,6 @@ CannedReply page(const RecordedRequest &request, int total = 45)
     return CannedReply::json("{\"data\": [" + data
         + "], \"pagination\": {\"total\": " + QByteArray::number(total)
         + ", \"pages\": 3, \"current_page\": " + QByteArray::number(number) + "}}");
-}
-
-QDialog *waitForModal(const QString &objectName)
-{
-    for (int waited = 0; waited < 3000; waited += 10) {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            if (dialog->objectName() == objectName)
-                return dialog;
-        QTest::qWait(10);
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "await.h"
 #include "data/repositories/auth_repo.h"
+#include "modal_dialogs.h"
 #include "repo_fixture.h"
 #include "shared/custom_dialog_box.h"
 #include "shared/form_fields.h"
@@ -44,17 +45,6 @@ const QByteArray products = R"({"data": [
     {"item_code": "RM-FLOUR", "uom": "KG", "item_group": "Raw Materials"},
     {"item_code": "RM-SALT", "uom": "G", "item_group": "Raw Materials"},
     {"item_code": "PK-BOX", "uom": "PC", "item_group": "Packaging Materials"}]})";
-
-QDialog *waitForModal(const QString &objectName)
-{
-    for (int waited = 0; waited < 3000; waited += 10) {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            if (dialog->objectName() == objectName)
-                return dialog;
-        QTest::qWait(10);
-    }
-    return nullptr;
-}
 
 void pressOk(QDialog *dialog)
 {
