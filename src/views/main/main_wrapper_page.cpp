@@ -6,6 +6,7 @@
 #include "router/app_router.h"
 #include "router/outlet.h"
 #include "shared/confirm_close.h"
+#include "shared/custom_dialog_box.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -174,6 +176,28 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
         [this] { context_.authBloc.add(LogoutSubmitted {}); });
     pane_->select(items_.first());
     context_.window.setCloseHandler(this, [this] { confirmClose(); });
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [this] { showShortcuts(this); });
+}
+
+void showShortcuts(QWidget *page)
+{
+    auto *dialog = new MessageDialog(page->window(), QStringLiteral("Keyboard shortcuts"),
+        QStringLiteral("F1\tthis list\n"
+                       "Ctrl+F\topen the filters\n"
+                       "Space\ttick or clear the current goods issue\n"
+                       "Ctrl+A\tSelect All on the page (in the grid)\n"
+                       "Ctrl+C\tcopy the sums (in the selection panel)\n"
+                       "Ctrl+U\tUpdate SAP\n"
+                       "F5\treload the current page\n"
+                       "Enter\tcopy the current cell, or open it\n"
+                       "Esc\tclose a dialog or the filters"),
+        false);
+    dialog->setObjectName(QStringLiteral("shortcutsDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addAction(QStringLiteral("OK"), true);
+    dialog->open();
 }
 
 void MainWrapperPage::selectItem(int index)

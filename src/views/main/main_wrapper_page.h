@@ -46,6 +46,9 @@ private:
     QList<QToolButton *> buttons_;
 };
 
+// Lists the keyboard shortcuts (F1).
+void showShortcuts(QWidget *page);
+
 // The frame a signed-in user works in: the pane and the outlet "home_page".
 class MainWrapperPage : public QWidget
 {

@@ -185,6 +185,38 @@ private Q_SLOTS:
         QCOMPARE(lastQuery(), QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN"));
     }
 
+    void keyboardRoad()
+    {
+        auto *view = find<QTableView>(QStringLiteral("goodsIssueGrid"));
+        view->setFocus();
+        view->setCurrentIndex(grid()->index(1, 0));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(selectedIds(), QList<qint64> {2});
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(tab()->selectedHeaders().isEmpty());
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(tab()->selectedHeaders().size(), 20);
+
+        auto *sums = find<QTableView>(QStringLiteral("selectedItemTable"));
+        sums->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(sums, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QApplication::clipboard()->text().startsWith(QLatin1String("FLOUR\t15.0\tW1\n")));
+
+        const int requests = f->server->requests().size();
+        QTest::keyClick(sums, Qt::Key_F5);
+        QVERIFY(f->server->waitForRequests(requests + 1));
+        QCOMPARE(lastQuery(),
+            QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=20&page=1"));
+        QVERIFY(settle());
+
+        QTest::keyClick(view, Qt::Key_U, Qt::ControlModifier);
+        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
     void failuresKeepPageAndSelection()
     {
         tick(0);

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace ForSapSelection;
@@ -162,6 +163,7 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(filters_);
 
+    installShortcuts();
     connect(&fetch_, &BlocBase::stateChanged, this, &ForSapTab::reactToList);
     connect(&update_, &BlocBase::stateChanged, this, &ForSapTab::reactToUpdate);
     renderList();
@@ -175,6 +177,26 @@ ForSapTab::~ForSapTab()
     // Views let go of the models before the models go.
     grid_->setModel(nullptr);
     selectedTable_->setModel(nullptr);
+}
+
+void ForSapTab::installShortcuts()
+{
+    auto add = [this](const QKeySequence &keys, QWidget *scope, auto action) {
+        auto *shortcut = new QShortcut(keys, scope);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::Key_F5), this, [this] {
+        const GoodsIssueFilters &f = filters_->filters();
+        onPageChanged(pager_->currentPage() + 1, rowsPerPage_, f.startDate, f.endDate, f.branch);
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_A), grid_, [this] { selectAll_->click(); });
+    add(QKeySequence::Copy, selectionPanel_, [this] { copySums(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_U), this, [this] {
+        if (updateSapButton_->isEnabled())
+            updateSapButton_->click();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] { filters_->openPanel(); });
 }
 
 void ForSapTab::clearSelected()

@@ -70,6 +70,7 @@ private:
     void submitSapNumber(const QString &text);
     void toggleSelectAll();
     void sizePanels();
+    void installShortcuts();
 
     AppContext &context_;
     GoodsIssueRepo repo_;
