@@ -221,3 +221,41 @@ bool MultiColumnSortProxy::lessThan(const QModelIndex &left, const QModelIndex &
     }
     return false;
 }
+
+#include "utils/formatters.h"
+
+namespace GridCells {
+
+QVariant text(const std::optional<QString> &text, int role, bool copyable)
+{
+    const QString value = text.value_or(QString());
+    switch (role) {
+    case Qt::DisplayRole:
+    case GridRoles::sortValue:
+        return value;
+    case GridRoles::copyText:
+        return copyable ? QVariant(value) : QVariant();
+    case Qt::ToolTipRole:
+        if (!copyable || value.isEmpty())
+            return {};
+        return QString(u'\n' + value + QStringLiteral("\n(tap to copy to clipboard)\n"));
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant amount(const std::optional<double> &number, int role, bool copyable)
+{
+    if (!number)
+        return role == Qt::TextAlignmentRole ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
+                                             : QVariant();
+    if (role == GridRoles::sortValue)
+        return *number;
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return text(formatStringToDecimal(formatShortestDouble(*number)), role, copyable);
+}
+
+} // namespace GridCells

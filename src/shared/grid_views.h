@@ -66,3 +66,12 @@ protected:
 private:
     QList<std::pair<int, Qt::SortOrder>> keys_;
 };
+
+#include <optional>
+
+// Cell values shared by the grids: texts left, amounts right with two
+// decimals. Copyable cells also give the text to copy and its tooltip.
+namespace GridCells {
+QVariant text(const std::optional<QString> &text, int role, bool copyable);
+QVariant amount(const std::optional<double> &number, int role, bool copyable);
+} // namespace GridCells

@@ -10,44 +10,13 @@
 
 namespace {
 
-QVariant textCell(const std::optional<QString> &text, int role)
-{
-    const QString value = text.value_or(QString());
-    switch (role) {
-    case Qt::DisplayRole:
-    case GridRoles::copyText:
-    case GridRoles::sortValue:
-        return value;
-    case Qt::ToolTipRole:
-        return value.isEmpty()
-            ? QVariant()
-            : QVariant(u'\n' + value + QStringLiteral("\n(tap to copy to clipboard)\n"));
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
-    }
-}
-
-QVariant numberCell(const std::optional<double> &number, int role)
-{
-    if (!number)
-        return role == Qt::TextAlignmentRole ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
-                                             : QVariant();
-    if (role == GridRoles::sortValue)
-        return *number;
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    return textCell(formatStringToDecimal(formatShortestDouble(*number)), role);
-}
-
 QVariant dateCell(const std::optional<DateTime> &date, int role)
 {
     if (!date)
-        return textCell(std::nullopt, role);
+        return GridCells::text(std::nullopt, role, true);
     if (role == GridRoles::sortValue)
         return date->microsecondsSinceEpoch();
-    return textCell(dateFormatter(*date), role);
+    return GridCells::text(dateFormatter(*date), role, true);
 }
 
 QVariant boldHeader(const QList<ColumnModel> &columns, int section, int role)
@@ -83,14 +52,6 @@ void GoodsIssueDataSource::replacePageHeaders(QList<GoodsIssueHeaderModel> heade
     Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-const GoodsIssueHeaderModel *GoodsIssueDataSource::headerById(qint64 id) const
-{
-    for (const GoodsIssueHeaderModel &header : headers_)
-        if (header.id == id)
-            return &header;
-    return nullptr;
-}
-
 bool GoodsIssueDataSource::handlePageChange(int oldIndex, int newIndex)
 {
     if (newIndex != oldIndex && hooks_.onPageRequested)
@@ -123,11 +84,11 @@ QVariant GoodsIssueDataSource::data(const QModelIndex &index, int role) const
             return QStringLiteral("Select %1").arg(header.reference.value_or(QString()));
         return {};
     case referenceColumn:
-        return textCell(header.reference, role);
+        return GridCells::text(header.reference, role, true);
     case transdateColumn:
         return dateCell(header.transdate, role);
     case remarksColumn:
-        return textCell(header.remarks, role);
+        return GridCells::text(header.remarks, role, true);
     case detailsColumn:
         if (role == Qt::DecorationRole)
             return QIcon(QStringLiteral(":/assets/icons/eye.svg"));
@@ -211,12 +172,12 @@ QVariant RowValuesModel::data(const QModelIndex &index, int role) const
     const Row &row = rows_[index.row()];
     const QString &key = columns_[index.column()].jsonKey;
     if (key == QLatin1String("quantity"))
-        return numberCell(row.quantity, role);
+        return GridCells::amount(row.quantity, role, true);
     if (key == QLatin1String("item_code"))
-        return textCell(row.itemCode, role);
+        return GridCells::text(row.itemCode, role, true);
     if (key == QLatin1String("whsecode"))
-        return textCell(row.whsecode, role);
-    return textCell(row.uom, role);
+        return GridCells::text(row.whsecode, role, true);
+    return GridCells::text(row.uom, role, true);
 }
 
 QVariant RowValuesModel::headerData(int section, Qt::Orientation orientation, int role) const

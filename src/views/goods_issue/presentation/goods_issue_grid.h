@@ -35,7 +35,6 @@ public:
     const QList<GoodsIssueHeaderModel> &pageHeaders() const { return headers_; }
     // Select All replaces the page's issues with copies carrying a new flag.
     void replacePageHeaders(QList<GoodsIssueHeaderModel> headers);
-    const GoodsIssueHeaderModel *headerById(qint64 id) const;
 
     // The pager's hook: asks for page new+1 when it differs; the pager always moves.
     bool handlePageChange(int oldIndex, int newIndex);

@@ -32,37 +32,6 @@ const QStringList componentGroups {QStringLiteral("Raw Materials"),
     QStringLiteral("Packaging Materials")};
 const QList<int> screenPageSizes {10, 20, 30};
 
-QVariant textValue(const std::optional<QString> &text, int role)
-{
-    const QString value = text.value_or(QString());
-    switch (role) {
-    case Qt::DisplayRole:
-    case GridRoles::sortValue:
-        return value;
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
-    }
-}
-
-QVariant amountValue(const std::optional<double> &number, int role)
-{
-    if (!number)
-        return role == Qt::TextAlignmentRole ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
-                                             : QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return formatStringToDecimal(formatShortestDouble(*number));
-    case GridRoles::sortValue:
-        return *number;
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    default:
-        return {};
-    }
-}
-
 template <typename Column>
 QVariant columnHeader(
     const QList<Column> &columns, int section, Qt::Orientation orientation, int role)
@@ -131,21 +100,21 @@ QVariant BomListDataSource::data(const QModelIndex &index, int role) const
             return QIcon(QStringLiteral(":/assets/icons/sm_right_arrow.svg"));
         if (role == Qt::ToolTipRole)
             return QStringLiteral("Open %1").arg(bom.itemCode);
-        return textValue(bom.itemCode, role);
+        return GridCells::text(bom.itemCode, role, false);
     case 1:
-        return amountValue(bom.quantity, role);
+        return GridCells::amount(bom.quantity, role, false);
     case 2:
-        return textValue(bom.uom, role);
+        return GridCells::text(bom.uom, role, false);
     case 3:
-        return amountValue(bom.baseWeight, role);
+        return GridCells::amount(bom.baseWeight, role, false);
     case 4:
-        return textValue(bom.baseUom, role);
+        return GridCells::text(bom.baseUom, role, false);
     case 5:
-        return amountValue(bom.tdw, role);
+        return GridCells::amount(bom.tdw, role, false);
     case 6:
-        return amountValue(bom.dwPcUnbake, role);
+        return GridCells::amount(bom.dwPcUnbake, role, false);
     case 7:
-        return amountValue(bom.dwPcBaked, role);
+        return GridCells::amount(bom.dwPcBaked, role, false);
     }
     return {};
 }
@@ -314,11 +283,11 @@ QVariant BomRowDataSource::data(const QModelIndex &index, int role) const
             return QIcon(QStringLiteral(":/assets/icons/gear.svg"));
         if (role == Qt::ToolTipRole)
             return QStringLiteral("Row menu");
-        return textValue(row.itemCode, role);
+        return GridCells::text(row.itemCode, role, false);
     case 1:
-        return amountValue(row.quantity, role);
+        return GridCells::amount(row.quantity, role, false);
     case 2:
-        return textValue(row.uom, role);
+        return GridCells::text(row.uom, role, false);
     }
     return {};
 }
