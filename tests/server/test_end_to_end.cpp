@@ -137,6 +137,33 @@ private Q_SLOTS:
         QVERIFY(!reopened.read(LocalStorageRepo::accessTokenKey));
     }
 
+    void certificateForAnotherName()
+    {
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(QStringLiteral("other.pem"));
+        const QString key = dir.filePath(QStringLiteral("other.key"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                "/CN=erp.example.com", "-addext", "subjectAltName=DNS:erp.example.com", "-keyout",
+                key, "-out", cert});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        DemoServerProcess server(
+            {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
+        QVERIFY(server.isReady());
+        // Trusted authority, but the certificate names another host: refused all the same.
+        HttpClientSettings trusting = HttpClientSettings::forServer(server.url());
+        trusting.extraCaCertificates = QSslCertificate::fromPath(cert);
+        Client client(trusting, service);
+        signIn(*client.app, QStringLiteral("demo"));
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+        QVERIFY(error);
+        const QString text = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
+        QVERIFY2(text.contains(QLatin1String("host name"), Qt::CaseInsensitive), qPrintable(text));
+        QCOMPARE(client.app->router().topLevelStack(), QStringList {Routes::login});
+        error->close();
+    }
+
     void privateCertificateAuthority()
     {
         QTemporaryDir dir;
