@@ -3,10 +3,10 @@
 #include "app/main_window.h"
 #include "app/my_app.h"
 #include "app/responsive_layer.h"
+#include "app_fixture.h"
 #include "await.h"
 #include "global_bloc/auth/auth_bloc.h"
 #include "modal_dialogs.h"
-#include "repo_fixture.h"
 #include "router/outlet.h"
 #include "shared/custom_dialog_box.h"
 
@@ -24,31 +24,15 @@ const QByteArray userJson = R"({"id": 7, "username": "ana", "fullname": "Ana Cru
 
 } // namespace
 
-class TestShell : public QObject
+class TestShell : public QObject, private AppFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<RepoFixture> f;
-    std::unique_ptr<LoginAPI> loginApi;
-    std::unique_ptr<AuthRepo> auth;
-    std::unique_ptr<MyApp> app;
-
-    void startApp(const QString &path = QStringLiteral("/"))
-    {
-        auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
-        app = std::make_unique<MyApp>(MyApp::Dependencies {*f->store, *auth, *f->api});
-        app->start(path);
-        QVERIFY(QTest::qWaitForWindowExposed(&app->window()));
-    }
-
-    template <typename T = QWidget> T *find(const QString &name) const
-    {
-        return app->window().findChild<T *>(name);
-    }
+    void startApp(const QString &path = QStringLiteral("/")) { QVERIFY(launchApp(path)); }
 
     void storeSignIn()
     {
-        f->store->write(LocalStorageRepo::userDataKey, QString::fromUtf8(userJson));
+        storeSignedInUser(userJson);
         f->store->write(LocalStorageRepo::accessTokenKey, QStringLiteral("top-token"));
     }
 
@@ -57,21 +41,14 @@ private Q_SLOTS:
 
     void init()
     {
-        f = std::make_unique<RepoFixture>();
+        setUpBackend();
         // The goods-issue page loads its first page as soon as it opens.
         f->server->setHandler([](const RecordedRequest &) {
             return CannedReply::json(R"({"data": [], "pagination": null})");
         });
-        awaitTask(f->store->init());
-        loginApi = std::make_unique<LoginAPI>(*f->client);
     }
 
-    void cleanup()
-    {
-        app.reset();
-        auth.reset();
-        awaitTask(f->store->flush());
-    }
+    void cleanup() { tearDownApp(); }
 
     void storedSignInOpensTheMainFrame()
     {

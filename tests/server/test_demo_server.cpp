@@ -8,20 +8,6 @@
 
 #include <QtTest>
 
-namespace {
-
-QString failure(QCoro::Task<HttpResponse> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const ApiException &error) {
-        return error.message();
-    }
-    return QStringLiteral("<no failure>");
-}
-
-} // namespace
-
 // The demo server against the server contract, through the client's own API layer.
 class TestDemoServer : public QObject
 {
@@ -35,7 +21,8 @@ class TestDemoServer : public QObject
     PaginatedResultGoodsIssue issues(const QueryParams &query)
     {
         try {
-            const HttpResponse answer = awaitTask(api->getAll(token, query, "/api/production/issue_for_prod/get_for_sap/"));
+            const HttpResponse answer = awaitTask(
+                api->getAll(token, query, "/api/production/issue_for_prod/get_for_sap/"));
             return PaginatedResultGoodsIssue::fromJson(answer.json->root());
         } catch (const std::exception &error) {
             qFatal("the page did not load: %s", error.what());
@@ -56,7 +43,8 @@ private Q_SLOTS:
         const AuthUserModel user = AuthUserModel::fromJson(data);
         QCOMPARE(user.username, QStringLiteral("demo"));
         QCOMPARE(user.branch, QStringLiteral("MAIN"));
-        token = QString::fromUtf8(std::string(answer.json->root()["token"].get_string().value()).c_str());
+        token = QString::fromUtf8(
+            std::string(answer.json->root()["token"].get_string().value()).c_str());
         QCOMPARE(user.token, token);
     }
 
@@ -66,15 +54,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no token") << "null" << "/api/item/getall" << ""
+        QTest::newRow("no token") << "null"
+                                  << "/api/item/getall"
+                                  << ""
                                   << "Your session has expired. Please sign in again.";
-        QTest::newRow("bad token") << "forged" << "/api/bom/get_all" << ""
+        QTest::newRow("bad token") << "forged"
+                                   << "/api/bom/get_all"
+                                   << ""
                                    << "Your session has expired. Please sign in again.";
-        QTest::newRow("bad date") << "" << "/api/production/issue_for_prod/get_for_sap/" << "from_date=2024-03-07"
-                                  << "\"from_date\" must be a date written MM/dd/yyyy, not \"2024-03-07\".";
-        QTest::newRow("page too large") << "" << "/api/production/issue_for_prod/get_for_sap/" << "size=1001"
+        QTest::newRow("bad date")
+            << ""
+            << "/api/production/issue_for_prod/get_for_sap/"
+            << "from_date=2024-03-07"
+            << "\"from_date\" must be a date written MM/dd/yyyy, not \"2024-03-07\".";
+        QTest::newRow("page too large") << ""
+                                        << "/api/production/issue_for_prod/get_for_sap/"
+                                        << "size=1001"
                                         << "\"size\" must be a whole number from 1 to 1000.";
-        QTest::newRow("unknown call") << "" << "/api/nothing" << "" << "Error Code 404: Not Found";
+        QTest::newRow("unknown call") << ""
+                                      << "/api/nothing"
+                                      << ""
+                                      << "Error Code 404: Not Found";
     }
 
     void refusals()
@@ -86,9 +86,12 @@ private Q_SLOTS:
         QueryParams params;
         if (!query.isEmpty())
             params.append({query.section(u'=', 0, 0), query.section(u'=', 1)});
-        QCOMPARE(failure(api->getAll(callToken.isEmpty() ? token : callToken, params, path)), message);
+        QCOMPARE(
+            apiFailureMessage(api->getAll(callToken.isEmpty() ? token : callToken, params, path)),
+            message);
         LoginAPI login(*client);
-        QCOMPARE(failure(login.login({"demo", "wrong"})), QStringLiteral("Wrong user name or password."));
+        QCOMPARE(apiFailureMessage(login.login({"demo", "wrong"})),
+            QStringLiteral("Wrong user name or password."));
     }
 
     void pagesAndBounds()
@@ -103,8 +106,8 @@ private Q_SLOTS:
         const auto main = issues({{"is_for_sap", "True"}, {"branch", "MAIN"}, {"size", "1000"}});
         QVERIFY(!main.data.isEmpty() && main.data.size() < all.pagination->total);
 
-        const auto march = issues({{"is_for_sap", "True"}, {"from_date", "03/01/2024"}, {"to_date", "03/02/2024"},
-                                   {"branch", ""}, {"size", "1000"}});
+        const auto march = issues({{"is_for_sap", "True"}, {"from_date", "03/01/2024"},
+            {"to_date", "03/02/2024"}, {"branch", ""}, {"size", "1000"}});
         QVERIFY(!march.data.isEmpty());
         for (const auto &issue : march.data) {
             const auto f = issue.transdate->fields();
@@ -119,22 +122,26 @@ private Q_SLOTS:
         const qint64 a = *first.data[0].id;
         const qint64 b = *first.data[1].id;
         OrderedJson bad {{"ids", {a, 999999}}, {"sap_number", 4711}};
-        QCOMPARE(failure(api->update(token, bad, "/api/production/issue_for_prod/update/sap_num/")),
-                 QStringLiteral("Goods issue 999999 does not exist."));
+        QCOMPARE(apiFailureMessage(
+                     api->update(token, bad, "/api/production/issue_for_prod/update/sap_num/")),
+            QStringLiteral("Goods issue 999999 does not exist."));
         QCOMPARE(*issues({{"is_for_sap", "True"}, {"size", "2"}}).data[0].id, a); // still open
 
         OrderedJson good {{"ids", {a, b}}, {"sap_number", 4711}};
-        const HttpResponse done = awaitTask(api->update(token, good, "/api/production/issue_for_prod/update/sap_num/"));
+        const HttpResponse done
+            = awaitTask(api->update(token, good, "/api/production/issue_for_prod/update/sap_num/"));
         QCOMPARE(done.messageText(), QStringLiteral("SAP number 4711 recorded on 2 goods issues."));
         const auto after = issues({{"is_for_sap", "True"}, {"size", "2"}});
         QVERIFY(*after.data[0].id != a && *after.data[0].id != b);
-        QVERIFY(failure(api->update(token, good, "/api/production/issue_for_prod/update/sap_num/"))
+        QVERIFY(apiFailureMessage(
+            api->update(token, good, "/api/production/issue_for_prod/update/sap_num/"))
                     .endsWith(QLatin1String(") already has SAP number 4711.")));
     }
 
     void masterData()
     {
-        const HttpResponse branches = awaitTask(api->getAll(token, {{"q", "NoR"}}, "/api/branch/get_all"));
+        const HttpResponse branches
+            = awaitTask(api->getAll(token, {{"q", "NoR"}}, "/api/branch/get_all"));
         const auto found = [&] {
             QStringList codes;
             simdjson::dom::element list = branches.json->root()["data"];
@@ -186,21 +193,22 @@ private Q_SLOTS:
         body["header"] = header;
         body["rows"] = rows;
         QCOMPARE(awaitTask(api->update(token, body, "/api/bom/update/1")).messageText(),
-                 QStringLiteral("Bill of materials 1 updated."));
+            QStringLiteral("Bill of materials 1 updated."));
         const BoMModel after = bill(1);
         QCOMPARE(after.quantity, 60.0);
         QCOMPARE(after.rows.size(), before.rows.size()); // one removed, one added
         QCOMPARE(after.rows.last().itemCode, QStringLiteral("RM-EGG"));
 
-        QCOMPARE(failure(api->update(token, body, "/api/bom/update/9999")),
-                 QStringLiteral("Bill of materials 9999 does not exist."));
+        QCOMPARE(apiFailureMessage(api->update(token, body, "/api/bom/update/9999")),
+            QStringLiteral("Bill of materials 9999 does not exist."));
         OrderedJson unknown = body;
         unknown["header"]["item_code"] = "NOPE";
-        QCOMPARE(failure(api->create(token, unknown, "/api/bom/new")), QStringLiteral("Unknown item \"NOPE\"."));
+        QCOMPARE(apiFailureMessage(api->create(token, unknown, "/api/bom/new")),
+            QStringLiteral("Unknown item \"NOPE\"."));
         OrderedJson negative = body;
         negative["header"]["quantity"] = -1;
-        QCOMPARE(failure(api->create(token, negative, "/api/bom/new")),
-                 QStringLiteral("Bill of materials: \"quantity\" must not be negative."));
+        QCOMPARE(apiFailureMessage(api->create(token, negative, "/api/bom/new")),
+            QStringLiteral("Bill of materials: \"quantity\" must not be negative."));
     }
 };
 

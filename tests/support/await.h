@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/http/api_exception.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -53,4 +55,15 @@ template <typename Condition> bool spinUntil(Condition condition, int timeoutMs 
     if (!condition())
         loop.exec();
     return condition();
+}
+
+// The message of the ApiException a call ends with, or "<no failure>".
+template <typename T> QString apiFailureMessage(QCoro::Task<T> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const ApiException &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no failure>");
 }

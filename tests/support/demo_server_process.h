@@ -12,12 +12,13 @@ public:
     explicit DemoServerProcess(const QStringList &extraArguments = {})
     {
         process_.setProgram(QStringLiteral(VELMORA_DEMO_SERVER));
-        process_.setArguments(QStringList {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                                           dir_.filePath(QStringLiteral("demo.sqlite")), QStringLiteral("--reset")}
-                              + extraArguments);
+        process_.setArguments(
+            QStringList {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                dir_.filePath(QStringLiteral("demo.sqlite")), QStringLiteral("--reset")}
+            + extraArguments);
         process_.start();
         const QRegularExpression urlLine(QStringLiteral("^(https?://127\\.0\\.0\\.1:\\d+)$"),
-                                         QRegularExpression::MultilineOption);
+            QRegularExpression::MultilineOption);
         QByteArray output;
         while (process_.waitForReadyRead(20000)) {
             output += process_.readAllStandardOutput();

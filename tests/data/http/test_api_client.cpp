@@ -15,16 +15,6 @@ class TestApiClient : public QObject
     std::unique_ptr<TestHttpServer> server;
     std::unique_ptr<HttpClient> client;
 
-    QString failureMessage(QCoro::Task<HttpResponse> task)
-    {
-        try {
-            awaitTask(std::move(task));
-        } catch (const ApiException &error) {
-            return error.message();
-        }
-        return QStringLiteral("<no failure>");
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -65,8 +55,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         server->enqueue(reply);
         BaseAPI api(*client);
-        QCOMPARE(
-            failureMessage(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x"))), message);
+        QCOMPARE(apiFailureMessage(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x"))),
+            message);
     }
 
     void successStatusNeverRaises_data()
@@ -104,7 +94,7 @@ private Q_SLOTS:
         refusedSettings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
         HttpClient refusedClient(refusedSettings);
         const QString refused
-            = failureMessage(BaseAPI(refusedClient).getAll("t", {}, QStringLiteral("/api/x")));
+            = apiFailureMessage(BaseAPI(refusedClient).getAll("t", {}, QStringLiteral("/api/x")));
         QVERIFY2(
             refused.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(refused));
 
@@ -117,9 +107,9 @@ private Q_SLOTS:
             return CannedReply::json(R"({"data": []})");
         });
         BaseAPI api(*client);
-        QCOMPARE(failureMessage(api.getAll("t", {}, QStringLiteral("/api/silent"))),
+        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/silent"))),
             QStringLiteral("Connection timed out"));
-        const QString reset = failureMessage(api.getAll("t", {}, QStringLiteral("/api/reset")));
+        const QString reset = apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/reset")));
         QVERIFY2(!reset.isEmpty() && reset != QLatin1String("Connection timed out")
                 && reset != QLatin1String("<no failure>"),
             qPrintable(reset));
@@ -210,7 +200,7 @@ private Q_SLOTS:
             return CannedReply::redirect(server->url().resolved(QUrl("/api/again")));
         });
         server->clearRequests();
-        const QString loop = failureMessage(api.getAll("t", {}, QStringLiteral("/api/x")));
+        const QString loop = apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/x")));
         QVERIFY2(loop.contains(QLatin1String("redirected too many times")), qPrintable(loop));
         QCOMPARE(server->requests().size(), 6);
     }

@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 #include "app/my_app.h"
+#include "app_fixture.h"
 #include "await.h"
 #include "data/repositories/auth_repo.h"
 #include "modal_dialogs.h"
-#include "repo_fixture.h"
 #include "router/outlet.h"
 #include "shared/grid_views.h"
 #include "views/goods_issue/presentation/for_sap_tab.h"
@@ -58,22 +58,13 @@ CannedReply page(const RecordedRequest &request, int total = 45)
 
 } // namespace
 
-class TestForSapTab : public QObject
+class TestForSapTab : public QObject, private AppFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<RepoFixture> f;
-    std::unique_ptr<LoginAPI> loginApi;
-    std::unique_ptr<AuthRepo> auth;
-    std::unique_ptr<MyApp> app;
     QList<QByteArray> updates;
     bool failLoads = false;
 
     ForSapTab *tab() const { return app->window().findChild<ForSapTab *>(); }
-    template <typename T = QWidget> T *find(const QString &name) const
-    {
-        return app->window().findChild<T *>(name);
-    }
     QAbstractItemModel *grid() const
     {
         return find<QTableView>(QStringLiteral("goodsIssueGrid"))->model();
@@ -108,7 +99,7 @@ private Q_SLOTS:
 
     void init()
     {
-        f = std::make_unique<RepoFixture>();
+        setUpBackend();
         updates.clear();
         failLoads = false;
         f->server->setHandler([this](const RecordedRequest &request) {
@@ -123,24 +114,12 @@ private Q_SLOTS:
                 return CannedReply::text("", 500, "Internal Server Error");
             return page(request);
         });
-        awaitTask(f->store->init());
-        f->store->write(LocalStorageRepo::userDataKey, QString::fromUtf8(user));
-        loginApi = std::make_unique<LoginAPI>(*f->client);
-        auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
-        app = std::make_unique<MyApp>(MyApp::Dependencies {*f->store, *auth, *f->api});
-        app->start();
-        QVERIFY(QTest::qWaitForWindowExposed(&app->window()));
+        storeSignedInUser(user);
+        QVERIFY(launchApp());
         QVERIFY(settle());
     }
 
-    void cleanup()
-    {
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-        app.reset();
-        auth.reset();
-        awaitTask(f->store->flush());
-    }
+    void cleanup() { tearDownApp(); }
 
     void mainRoad()
     {

@@ -1,10 +1,10 @@
 #include "app/app_repo_provider.h"
 #include "app/main_window.h"
 #include "app/my_app.h"
+#include "app_fixture.h"
 #include "await.h"
 #include "data/repositories/auth_repo.h"
 #include "modal_dialogs.h"
-#include "repo_fixture.h"
 #include "shared/custom_dialog_box.h"
 #include "shared/form_fields.h"
 #include "views/goods_issue/presentation/goods_issue_grid.h"
@@ -53,20 +53,11 @@ void pressOk(QDialog *dialog)
 
 } // namespace
 
-class TestBomPages : public QObject
+class TestBomPages : public QObject, private AppFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<RepoFixture> f;
-    std::unique_ptr<LoginAPI> loginApi;
-    std::unique_ptr<AuthRepo> auth;
-    std::unique_ptr<MyApp> app;
     QList<RecordedRequest> saves;
 
-    template <typename T = QWidget> T *find(const QString &name) const
-    {
-        return app->window().findChild<T *>(name);
-    }
     QAbstractItemModel *list() const
     {
         return find<QTableView>(QStringLiteral("bomsTable"))->model();
@@ -92,7 +83,7 @@ private Q_SLOTS:
 
     void init()
     {
-        f = std::make_unique<RepoFixture>();
+        setUpBackend();
         saves.clear();
         f->server->setHandler([this](const RecordedRequest &request) {
             if (request.path == QLatin1String("/api/bom/get_all"))
@@ -108,24 +99,12 @@ private Q_SLOTS:
             }
             return CannedReply::json(R"({"data": [], "pagination": null})");
         });
-        awaitTask(f->store->init());
-        f->store->write(LocalStorageRepo::userDataKey, QString::fromUtf8(user));
-        loginApi = std::make_unique<LoginAPI>(*f->client);
-        auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
-        app = std::make_unique<MyApp>(MyApp::Dependencies {*f->store, *auth, *f->api});
-        app->start(QStringLiteral("bom"));
-        QVERIFY(QTest::qWaitForWindowExposed(&app->window()));
+        storeSignedInUser(user);
+        QVERIFY(launchApp(QStringLiteral("bom")));
         QTRY_COMPARE(list()->rowCount(), 10);
     }
 
-    void cleanup()
-    {
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-        app.reset();
-        auth.reset();
-        awaitTask(f->store->flush());
-    }
+    void cleanup() { tearDownApp(); }
 
     void listPagesSearchesAndRefreshes()
     {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "app/my_app.h"
+#include "await.h"
+#include "data/repositories/auth_repo.h"
+#include "repo_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+// The whole application in this process against a loopback server, with a
+// credential store of its own. Screen tests derive from it after QObject.
+struct AppFixture
+{
+    std::unique_ptr<RepoFixture> f;
+    std::unique_ptr<LoginAPI> loginApi;
+    std::unique_ptr<AuthRepo> auth;
+    std::unique_ptr<MyApp> app;
+
+    void setUpBackend()
+    {
+        f = std::make_unique<RepoFixture>();
+        awaitTask(f->store->init());
+        loginApi = std::make_unique<LoginAPI>(*f->client);
+    }
+
+    // As a sign-in from an earlier run would have left it.
+    void storeSignedInUser(const QByteArray &userJson)
+    {
+        f->store->write(LocalStorageRepo::userDataKey, QString::fromUtf8(userJson));
+    }
+
+    bool launchApp(const QString &path = QStringLiteral("/"))
+    {
+        auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
+        app = std::make_unique<MyApp>(MyApp::Dependencies {*f->store, *auth, *f->api});
+        app->start(path);
+        return QTest::qWaitForWindowExposed(&app->window());
+    }
+
+    void tearDownApp()
+    {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        app.reset();
+        auth.reset();
+        awaitTask(f->store->flush());
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return app->window().findChild<T *>(name);
+    }
+};
