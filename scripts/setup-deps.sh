@@ -11,7 +11,7 @@ packages=(
     libbenchmark-dev libgl-dev openssl
     gnome-keyring libsecret-1-0 libsecret-tools dbus dbus-x11 xvfb xauth xdotool x11-utils
     libxcb-cursor0
-    fonts-dejavu-core
+    fonts-dejavu-core dpkg-dev desktop-file-utils clang libclang-rt-14-dev
 )
 
 missing=()

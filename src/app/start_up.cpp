@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -63,6 +64,9 @@ void finishPendingWrites()
 int runApplication(QApplication &app, const AppConfig &config)
 {
     HttpClientSettings::setProcessDefaults(config.http);
+    // The desktop entry and the task bar find the window by these.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/velmora.svg")));
     std::unique_ptr<MyApp> root;
     QTimer::singleShot(0, &app, [&] { startUp(app, config, root); });
     const int status = app.exec();

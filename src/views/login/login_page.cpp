@@ -149,8 +149,9 @@ LoginBody::LoginBody(LoginBloc &bloc, AuthBloc &authBloc, QWidget *parent)
     logo->setAccessibleName(QStringLiteral("VELMORA logo"));
     logo->setFixedSize(300, 200);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(QPixmap(QStringLiteral(":/assets/images/logo.png"))
-                        .scaled(300, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Drawn from the vector at the screen's pixel ratio, so it stays sharp when scaled.
+    logo->setPixmap(QIcon(QStringLiteral(":/assets/images/logo.svg"))
+                        .pixmap(QSize(300, 200), logo->devicePixelRatioF()));
     layout->addWidget(logo);
     layout->addWidget(form_);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
