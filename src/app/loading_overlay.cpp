@@ -1,5 +1,7 @@
 #include "app/loading_overlay.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -10,11 +12,45 @@ namespace {
 constexpr int barCount = 5;
 constexpr int spinnerHeight = 50;
 constexpr int cycleMs = 1200;
+
+// Screen readers hear the veil as a busy indicator while it is up.
+class OverlayAccessible : public QAccessibleWidget
+{
+public:
+    explicit OverlayAccessible(QWidget *overlay)
+        : QAccessibleWidget(overlay, QAccessible::ProgressBar)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = widget()->isVisible();
+        return state;
+    }
+};
+
+QAccessibleInterface *overlayAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("LoadingOverlay") && object->isWidgetType())
+        return new OverlayAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+void announceBusyChange(QWidget *overlay)
+{
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(overlay, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
 
 LoadingOverlay::LoadingOverlay(QWidget *window)
     : QWidget(window)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(overlayAccessible), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("loadingOverlay"));
     setAccessibleName(QStringLiteral("Loading"));
     setAccessibleDescription(QStringLiteral("Please wait while the server answers."));
@@ -39,6 +75,7 @@ void LoadingOverlay::show()
     raise();
     setFocus(Qt::OtherFocusReason);
     wave_.start();
+    announceBusyChange(this);
 }
 
 void LoadingOverlay::hide()
@@ -47,6 +84,7 @@ void LoadingOverlay::hide()
         return;
     wave_.stop();
     QWidget::hide();
+    announceBusyChange(this);
     if (focusBefore_)
         focusBefore_->setFocus(Qt::OtherFocusReason);
 }

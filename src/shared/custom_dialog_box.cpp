@@ -58,6 +58,9 @@ MessageDialog::MessageDialog(
     scroll->setWidget(contentLabel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setObjectName(QStringLiteral("dialogMessage"));
+    scroll->setAccessibleName(QStringLiteral("Message"));
+    scroll->setAccessibleDescription(content);
     layout->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -81,6 +84,8 @@ void MessageDialog::addAction(const QString &caption, bool filled, std::function
         ? static_cast<CustomButton *>(new CustomFilledButton(caption, close, this))
         : new CustomButton(caption, close, this);
     button->setObjectName(objectNameForCaption(caption, QStringLiteral("Button")));
+    // Heard with the button, as the question it answers.
+    button->setAccessibleDescription(findChild<QLabel *>(QStringLiteral("dialogContent"))->text());
     findChild<QHBoxLayout *>(QStringLiteral("dialogButtons"))->addWidget(button);
     if (filled)
         button->setFocus();

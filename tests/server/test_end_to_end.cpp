@@ -4,6 +4,7 @@
 #include "await.h"
 #include "data/repositories/auth_repo.h"
 #include "data/repositories/local_storage_repo.h"
+#include "demo_client.h"
 #include "demo_server_process.h"
 #include "modal_dialogs.h"
 #include "shared/custom_dialog_box.h"
@@ -18,56 +19,12 @@
 #include <QUuid>
 #include <QtTest>
 
-namespace {
-
-template <typename T = QWidget> T *find(MyApp &app, const QString &name)
-{
-    return app.window().findChild<T *>(name);
-}
-
-} // namespace
-
 // The client in this process against the demo server as another process.
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
     QString service = QStringLiteral("velmora-e2e-") + QUuid::createUuid().toString(QUuid::Id128);
-
-    struct Client
-    {
-        explicit Client(const HttpClientSettings &settings, const QString &service)
-            : http(settings)
-            , api(http)
-            , login(http)
-            , store(service)
-        {
-            awaitTask(store.init());
-            auth = std::make_unique<AuthRepo>(store, login);
-            app = std::make_unique<MyApp>(MyApp::Dependencies {store, *auth, api});
-            app->start();
-        }
-        ~Client()
-        {
-            app.reset();
-            auth.reset();
-            awaitTask(store.flush());
-        }
-        HttpClient http;
-        BaseAPI api;
-        LoginAPI login;
-        LocalStorageRepo store;
-        std::unique_ptr<AuthRepo> auth;
-        std::unique_ptr<MyApp> app;
-    };
-
-    static void signIn(MyApp &app, const QString &password)
-    {
-        QTest::keyClicks(
-            find<QLineEdit>(app, QStringLiteral("usernameBox")), QStringLiteral("demo"));
-        QTest::keyClicks(find<QLineEdit>(app, QStringLiteral("passwordBox")), password);
-        QTest::keyClick(find<QLineEdit>(app, QStringLiteral("passwordBox")), Qt::Key_Return);
-    }
 
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
@@ -78,25 +35,25 @@ private Q_SLOTS:
         QVERIFY(server.isReady());
         const HttpClientSettings settings = HttpClientSettings::forServer(server.url());
         {
-            Client client(settings, service);
+            DemoClient client(settings, service);
             MyApp &app = *client.app;
             QCOMPARE(app.router().topLevelStack(), QStringList {Routes::login});
-            signIn(app, QStringLiteral("demo"));
+            client.signIn(QStringLiteral("demo"), QStringLiteral("demo"));
             QTRY_VERIFY_WITH_TIMEOUT(app.window().findChild<ForSapTab *>(), 10000);
             ForSapTab *tab = app.window().findChild<ForSapTab *>();
             QTRY_COMPARE_WITH_TIMEOUT(
                 tab->fetchBloc().state().status, FetchingStatus::success, 10000);
             QAbstractItemModel *grid
-                = find<QTableView>(app, QStringLiteral("goodsIssueGrid"))->model();
+                = client.find<QTableView>(QStringLiteral("goodsIssueGrid"))->model();
             QCOMPARE(grid->rowCount(), 20);
             const QString firstReference = grid->index(0, 1).data().toString();
             grid->setData(grid->index(0, 0), Qt::Checked, Qt::CheckStateRole);
             grid->setData(grid->index(1, 0), Qt::Checked, Qt::CheckStateRole);
-            QVERIFY(find<QTableView>(app, QStringLiteral("selectedItemTable"))->model()->rowCount()
+            QVERIFY(client.find<QTableView>(QStringLiteral("selectedItemTable"))->model()->rowCount()
                 > 0);
 
             QTest::mouseClick(
-                find<QPushButton>(app, QStringLiteral("updateSapButton")), Qt::LeftButton);
+                client.find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
             QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
             QVERIFY(dialog);
             QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")),
@@ -110,7 +67,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(
                 tab->fetchBloc().state().status, FetchingStatus::success, 10000);
             QVERIFY(tab->selectedHeaders().isEmpty());
-            QVERIFY(find<QTableView>(app, QStringLiteral("goodsIssueGrid"))
+            QVERIFY(client.find<QTableView>(QStringLiteral("goodsIssueGrid"))
                         ->model()
                         ->index(0, 1)
                         .data()
@@ -120,7 +77,7 @@ private Q_SLOTS:
         }
         {
             // The next start opens on the main frame with the stored sign-in.
-            Client client(settings, service);
+            DemoClient client(settings, service);
             QCOMPARE(client.app->router().topLevelStack(), QStringList {Routes::mainWrapper});
             QTRY_COMPARE_WITH_TIMEOUT(
                 client.app->window().findChild<ForSapTab *>()->fetchBloc().state().status,
@@ -154,8 +111,8 @@ private Q_SLOTS:
         // Trusted authority, but the certificate names another host: refused all the same.
         HttpClientSettings trusting = HttpClientSettings::forServer(server.url());
         trusting.extraCaCertificates = QSslCertificate::fromPath(cert);
-        Client client(trusting, service);
-        signIn(*client.app, QStringLiteral("demo"));
+        DemoClient client(trusting, service);
+        client.signIn(QStringLiteral("demo"), QStringLiteral("demo"));
         QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
         QVERIFY(error);
         const QString text = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
@@ -182,8 +139,8 @@ private Q_SLOTS:
 
         {
             // Without the private authority the certificate is refused and the user is told why.
-            Client client(HttpClientSettings::forServer(server.url()), service);
-            signIn(*client.app, QStringLiteral("demo"));
+            DemoClient client(HttpClientSettings::forServer(server.url()), service);
+            client.signIn(QStringLiteral("demo"), QStringLiteral("demo"));
             QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
             QVERIFY(error);
             const QString text
@@ -196,8 +153,8 @@ private Q_SLOTS:
         {
             HttpClientSettings trusting = HttpClientSettings::forServer(server.url());
             trusting.extraCaCertificates = QSslCertificate::fromPath(cert);
-            Client client(trusting, service);
-            signIn(*client.app, QStringLiteral("demo"));
+            DemoClient client(trusting, service);
+            client.signIn(QStringLiteral("demo"), QStringLiteral("demo"));
             QTRY_COMPARE_WITH_TIMEOUT(
                 client.app->router().topLevelStack(), QStringList {Routes::mainWrapper}, 10000);
             client.auth->logout();

@@ -2,6 +2,7 @@
 #include "shared/custom_buttons.h"
 #include "shared/custom_dialog_box.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -133,9 +134,14 @@ private Q_SLOTS:
         edit->show();
         LoadingOverlay overlay(window.get());
 
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(&overlay);
+        QCOMPARE(spoken->role(), QAccessible::ProgressBar);
+        QVERIFY(!spoken->state().busy);
         overlay.show();
         overlay.show(); // two calls overlap
         QVERIFY(overlay.isVisible());
+        QVERIFY(spoken->state().busy); // what a screen reader hears while it is up
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Loading"));
         QCOMPARE(overlay.geometry(), window->rect());
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
         QWidget *under = window->childAt(button.geometry().center());
@@ -147,6 +153,7 @@ private Q_SLOTS:
         QVERIFY(overlay.isVisible()); // the other call is still running
         overlay.hide();
         QVERIFY(!overlay.isVisible());
+        QVERIFY(!spoken->state().busy);
         overlay.hide(); // an extra hide does not leave the next show hidden
         overlay.show();
         QVERIFY(overlay.isVisible());

@@ -48,8 +48,10 @@ LoginForm::LoginForm(LoginBloc &bloc, AuthBloc &authBloc, QWidget *parent)
 
     username_->setObjectName(QStringLiteral("usernameBox"));
     username_->setAccessibleName(QStringLiteral("Username"));
+    username_->setAccessibleDescription(QStringLiteral("The user name you sign in with"));
     password_->setObjectName(QStringLiteral("passwordBox"));
     password_->setAccessibleName(QStringLiteral("Password"));
+    password_->setAccessibleDescription(QStringLiteral("Your password; it is never shown"));
     password_->setPlaceholderText(QStringLiteral("Password"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText
@@ -61,6 +63,7 @@ LoginForm::LoginForm(LoginBloc &bloc, AuthBloc &authBloc, QWidget *parent)
 
     signIn_->setObjectName(QStringLiteral("signInButton"));
     signIn_->setAccessibleName(QStringLiteral("SIGN IN"));
+    signIn_->setAccessibleDescription(QStringLiteral("Signs in to the server"));
     signIn_->setIcon(QIcon(QStringLiteral(":/assets/icons/sign_in.svg")));
     signIn_->setIconSize(QSize(16, 16));
     signIn_->setFixedHeight(40);
@@ -166,6 +169,7 @@ LoginPage::LoginPage(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("loginPage"));
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // only scrolls; Tab goes straight to the fields
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *centre = new QWidget;

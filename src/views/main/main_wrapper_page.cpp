@@ -34,6 +34,7 @@ NavigationPane::NavigationPane(QWidget *parent)
     toggle_->setObjectName(QStringLiteral("paneToggle"));
     toggle_->setText(QStringLiteral("Open navigation"));
     toggle_->setAccessibleName(QStringLiteral("Open navigation"));
+    toggle_->setToolTip(QStringLiteral("Shows or hides the names of the navigation items"));
     toggle_->setIcon(QIcon(QStringLiteral(":/assets/icons/menu.svg")));
     toggle_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toggle_->setAutoRaise(true);

@@ -17,11 +17,13 @@
 
 namespace {
 
-QLineEdit *readOnlyBox(const QString &name, const QString &label, QWidget *parent)
+QLineEdit *readOnlyBox(
+    const QString &name, const QString &label, const QString &description, QWidget *parent)
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setAccessibleName(label);
+    box->setAccessibleDescription(description);
     box->setReadOnly(true);
     box->setFixedWidth(200);
     box->setCursor(Qt::PointingHandCursor);
@@ -96,9 +98,12 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
     panel_->setAccessibleName(QStringLiteral("Filters"));
     panel_->setFrameShape(QFrame::StyledPanel);
     panel_->setAutoFillBackground(true);
-    startBox_ = readOnlyBox(QStringLiteral("startDateBox"), QStringLiteral("Start Date"), panel_);
-    endBox_ = readOnlyBox(QStringLiteral("endDateBox"), QStringLiteral("End Date"), panel_);
-    branchBox_ = readOnlyBox(QStringLiteral("branchBox"), QStringLiteral("Branch"), panel_);
+    startBox_ = readOnlyBox(QStringLiteral("startDateBox"), QStringLiteral("Start Date"),
+        QStringLiteral("Enter opens a calendar to choose the first day"), panel_);
+    endBox_ = readOnlyBox(QStringLiteral("endDateBox"), QStringLiteral("End Date"),
+        QStringLiteral("Enter opens a calendar to choose the last day"), panel_);
+    branchBox_ = readOnlyBox(QStringLiteral("branchBox"), QStringLiteral("Branch"),
+        QStringLiteral("Enter opens the list of branches"), panel_);
     clearStart_ = clearAction(startBox_, QStringLiteral("clearStartDate"));
     clearEnd_ = clearAction(endBox_, QStringLiteral("clearEndDate"));
     clearBranch_ = clearAction(branchBox_, QStringLiteral("clearBranch"));
@@ -106,16 +111,17 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
     panelLayout->addWidget(labelled(QStringLiteral("Start Date"), startBox_, panel_), 0, 0);
     panelLayout->addWidget(labelled(QStringLiteral("End Date"), endBox_, panel_), 0, 1);
     panelLayout->addWidget(labelled(QStringLiteral("Branch"), branchBox_, panel_), 1, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new CustomFilledButton(
+    auto *showResult = new CustomFilledButton(
         QStringLiteral("Show Result"),
         [this] {
             closePanel();
             if (onShowResult_)
                 onShowResult_(filters_);
         },
-        panel_));
-    buttons->addWidget(new CustomButton(
+        panel_);
+    showResult->setAccessibleDescription(
+        QStringLiteral("Loads the goods issues that match these filters"));
+    auto *clear = new CustomButton(
         QStringLiteral("Clear"),
         [this] {
             filters_ = {};
@@ -124,7 +130,12 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
             if (onClear_)
                 onClear_();
         },
-        panel_));
+        panel_);
+    clear->setAccessibleDescription(
+        QStringLiteral("Removes every filter and loads the goods issues again"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(showResult);
+    buttons->addWidget(clear);
     buttons->addStretch();
     panelLayout->addLayout(buttons, 2, 0, 1, 2);
     panel_->hide();

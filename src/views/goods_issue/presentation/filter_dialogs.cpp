@@ -6,6 +6,7 @@
 #include "shared/custom_dialog_box.h"
 #include "utils/failure_text.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,12 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
     calendar_->setMaximumDate(QDate(2100, 12, 31));
     calendar_->setFixedSize(300, 300);
     calendar_->setGridVisible(false);
+    // Focus goes to the calendar's own day table, so that is what gets the name.
+    if (auto *days = calendar_->findChild<QAbstractItemView *>()) {
+        days->setAccessibleName(QStringLiteral("Calendar"));
+        days->setAccessibleDescription(
+            QStringLiteral("Arrow keys move between days; Page Up and Page Down change the month"));
+    }
     if (initialDate)
         calendar_->setSelectedDate(*initialDate);
     else
@@ -43,9 +50,10 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
     layout->addWidget(calendar_);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new CustomButton(
-        QStringLiteral("CANCEL"), [this] { reject(); }, this));
-    buttons->addWidget(new CustomFilledButton(
+    auto *cancel = new CustomButton(
+        QStringLiteral("CANCEL"), [this] { reject(); }, this);
+    cancel->setAccessibleDescription(QStringLiteral("Closes the calendar and keeps the date as it was"));
+    auto *ok = new CustomFilledButton(
         QStringLiteral("OK"),
         [this, onSubmit] {
             const std::optional<QDate> chosen
@@ -54,7 +62,10 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
             if (onSubmit)
                 onSubmit(chosen);
         },
-        this));
+        this);
+    ok->setAccessibleDescription(QStringLiteral("Uses the chosen day"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
     layout->addLayout(buttons);
 }
 
@@ -87,6 +98,7 @@ LargeDialog::LargeDialog(QWidget *window, QWidget *content, QSize limit)
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAccessibleName(QStringLiteral("Close"));
+    close->setToolTip(QStringLiteral("Closes this dialog"));
     close->setText(QStringLiteral("✕"));
     close->setFixedSize(28, 28);
     close->setStyleSheet(
@@ -108,8 +120,10 @@ SelectionBranchDialogModal::SelectionBranchDialogModal(
     setObjectName(QStringLiteral("branchDialog"));
     search_->setObjectName(QStringLiteral("branchSearchBox"));
     search_->setAccessibleName(QStringLiteral("Search"));
+    search_->setAccessibleDescription(QStringLiteral("Shows the branches whose code holds this text"));
     list_->setObjectName(QStringLiteral("branchList"));
     list_->setAccessibleName(QStringLiteral("Select Branch Code"));
+    list_->setAccessibleDescription(QStringLiteral("Enter chooses the current branch"));
     auto *layout = new QVBoxLayout(this);
     auto *searchLabel = new QLabel(QStringLiteral("Search"), this);
     searchLabel->setBuddy(search_);
@@ -140,6 +154,7 @@ void SelectionBranchDialogModal::open(
     auto *content = new SelectionBranchDialogModal(context, std::move(onSelected));
     auto *dialog = new LargeDialog(page->window(), content, QSize(500, 500));
     dialog->setObjectName(QStringLiteral("branchSelectionDialog"));
+    dialog->setWindowTitle(QStringLiteral("Select Branch Code"));
     dialog->setAccessibleName(QStringLiteral("Select Branch Code"));
     dialog->open();
     content->search_->setFocus();

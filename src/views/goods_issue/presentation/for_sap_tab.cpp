@@ -42,6 +42,8 @@ void openDetailsDialog(QWidget *page, const GoodsIssueHeaderModel &header)
     auto *layout = new QVBoxLayout(dialog);
     auto *table = new FrozenColumnsTableView(0, dialog);
     table->setObjectName(QStringLiteral("issueRowTable"));
+    table->setAccessibleName(QStringLiteral("Rows of %1").arg(header.reference.value_or(QString())));
+    table->setAccessibleDescription(QStringLiteral("Item, quantity, warehouse and unit of each row"));
     auto *model = new RowValuesModel(IssueRowTableSettings::tableColumns(),
         RowValuesModel::fromIssueRows(header.issueRow()), dialog);
     auto *proxy = new MultiColumnSortProxy(dialog);
@@ -52,8 +54,10 @@ void openDetailsDialog(QWidget *page, const GoodsIssueHeaderModel &header)
     layout->addWidget(table);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new CustomButton(
-        QStringLiteral("Close"), [dialog] { dialog->accept(); }, dialog));
+    auto *close = new CustomButton(
+        QStringLiteral("Close"), [dialog] { dialog->accept(); }, dialog);
+    close->setAccessibleDescription(QStringLiteral("Closes the rows"));
+    buttons->addWidget(close);
     layout->addLayout(buttons);
     dialog->open();
 }
@@ -90,6 +94,8 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     grid_ = new FrozenColumnsTableView(2, gridPanel_);
     grid_->setObjectName(QStringLiteral("goodsIssueGrid"));
     grid_->setAccessibleName(QStringLiteral("Goods issues"));
+    grid_->setAccessibleDescription(QStringLiteral(
+        "Space ticks the current goods issue; Enter copies a cell or opens the details"));
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setCellAction(GoodsIssueDataSource::detailsColumn, [this](const QModelIndex &index) {
@@ -117,11 +123,17 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     selectedTable_ = new FrozenColumnsTableView(1, selectionPanel_);
     selectedTable_->setObjectName(QStringLiteral("selectedItemTable"));
     selectedTable_->setAccessibleName(QStringLiteral("Selected items"));
+    selectedTable_->setAccessibleDescription(QStringLiteral(
+        "The selected goods issues' rows summed per item, warehouse and unit; Ctrl+C copies them"));
     selectedTable_->setSelectionMode(QAbstractItemView::NoSelection);
     copyButton_ = new CustomButton(
         QStringLiteral("Copy"), [this] { copySums(); }, selectionPanel_);
+    copyButton_->setAccessibleDescription(
+        QStringLiteral("Copies the sums to the clipboard for entry into SAP"));
     updateSapButton_
         = new CustomFilledButton(QStringLiteral("Update SAP"), nullptr, selectionPanel_);
+    updateSapButton_->setAccessibleDescription(
+        QStringLiteral("Records a SAP number on every selected goods issue (Ctrl+U)"));
     auto *actions = new QHBoxLayout;
     actions->addWidget(copyButton_);
     actions->addSpacing(10);
@@ -141,6 +153,7 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     strip_ = new QScrollArea;
     strip_->setObjectName(QStringLiteral("forSapStrip"));
     strip_->setFrameShape(QFrame::NoFrame);
+    strip_->setFocusPolicy(Qt::NoFocus); // Tab goes to the grids and buttons it holds
     strip_->setWidget(stripContent);
     strip_->setWidgetResizable(true);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,6 +162,8 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     selectAll_ = new SelectAllCheckBox(QStringLiteral("Select All"));
     selectAll_->setObjectName(QStringLiteral("selectAllCheckBox"));
     selectAll_->setAccessibleName(QStringLiteral("Select All"));
+    selectAll_->setAccessibleDescription(
+        QStringLiteral("Selects or clears every goods issue on this page (Ctrl+A)"));
     selectAll_->setTristate(true);
     connect(selectAll_, &QCheckBox::clicked, this, &ForSapTab::toggleSelectAll);
 

@@ -218,6 +218,7 @@ GridPager::GridPager(QList<int> rowsPerPageChoices, QWidget *parent)
         rowsPerPageBox_->addItem(QString::number(choice), choice);
     rowsPerPageBox_->setObjectName(QStringLiteral("rowsPerPageBox"));
     rowsPerPageBox_->setAccessibleName(QStringLiteral("Rows per page"));
+    rowsPerPageBox_->setAccessibleDescription(QStringLiteral("How many rows each page shows"));
 
     auto *layout = new QHBoxLayout(this);
     layout->addStretch();
@@ -288,6 +289,7 @@ void GridPager::render()
         auto *button = new QPushButton(QString::number(page + 1), this);
         button->setObjectName(QStringLiteral("pageButton%1").arg(page + 1));
         button->setAccessibleName(QStringLiteral("Page %1").arg(page + 1));
+        button->setAccessibleDescription(QStringLiteral("Shows page %1").arg(page + 1));
         button->setFixedSize(50, 50);
         button->setCheckable(true);
         button->setChecked(page == shown);

@@ -15,6 +15,7 @@ GoodsIssuePage::GoodsIssuePage(AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("goodsIssuePage"));
     tabs_->setObjectName(QStringLiteral("goodsIssueTabs"));
     tabs_->setAccessibleName(QStringLiteral("Goods issue tabs"));
+    tabs_->setAccessibleDescription(QStringLiteral("Choose which goods issues to work on"));
     tabs_->addTab(QStringLiteral("For Sap"));
     tabs_->addTab(QStringLiteral("Done"));
     tabs_->setExpanding(true);

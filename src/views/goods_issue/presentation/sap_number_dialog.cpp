@@ -41,6 +41,7 @@ SAPNumberDialog::SAPNumberDialog(
     box_->setObjectName(QStringLiteral("sapNumberBox"));
     box_->setPlaceholderText(QStringLiteral("SAP Number"));
     box_->setAccessibleName(QStringLiteral("SAP Number"));
+    box_->setAccessibleDescription(QStringLiteral("The SAP document number, digits only"));
     box_->setInputMethodHints(Qt::ImhDigitsOnly);
     error_->setObjectName(QStringLiteral("sapNumberError"));
     QPalette errorPalette = error_->palette();
@@ -53,8 +54,11 @@ SAPNumberDialog::SAPNumberDialog(
     buttons->addStretch();
     auto *cancel = new CustomButton(
         QStringLiteral("Cancel"), [this] { reject(); }, this);
+    cancel->setAccessibleDescription(QStringLiteral("Closes without recording a number"));
     ok_ = new CustomFilledButton(
         QStringLiteral("OK"), [this] { submit(); }, this);
+    ok_->setAccessibleDescription(
+        QStringLiteral("Records the number on every selected goods issue"));
     buttons->addWidget(cancel);
     buttons->addWidget(ok_);
     layout->addLayout(buttons);

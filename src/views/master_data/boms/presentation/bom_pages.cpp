@@ -149,6 +149,7 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
     auto *newButton = new CustomButton(
         QStringLiteral("New"), [this] { openEditor(nullptr); }, this);
     newButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    newButton->setAccessibleDescription(QStringLiteral("Starts a new bill of materials"));
     auto *refresh = new CustomButton(
         QStringLiteral("Refresh"),
         [this] {
@@ -157,12 +158,16 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
         },
         this);
     refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    refresh->setAccessibleDescription(
+        QStringLiteral("Clears the search and loads the bills of materials again"));
     commands->addWidget(newButton);
     commands->addWidget(refresh);
     commands->addStretch();
 
     grid_->setObjectName(QStringLiteral("bomsTable"));
     grid_->setAccessibleName(QStringLiteral("Bills of materials"));
+    grid_->setAccessibleDescription(
+        QStringLiteral("Enter on the item code opens that bill of materials"));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setCellAction(0, [this](const QModelIndex &index) {
         // By the row's place among the shown rows, so sorting opens the bill shown.
@@ -327,6 +332,10 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     quantity_->setObjectName(QStringLiteral("rowQuantityBox"));
     unit_->setObjectName(QStringLiteral("rowUnitBox"));
     unit_->setEnabled(false);
+    itemCode_->setAccessibleDescription(
+        QStringLiteral("The component; choose one of the suggestions"));
+    quantity_->setAccessibleDescription(QStringLiteral("How much of the component the bill uses"));
+    unit_->setAccessibleDescription(QStringLiteral("The component's unit, filled in from the item code"));
 
     auto *title = new QLabel(QStringLiteral("BoM Row Form"));
     QFont titleFont = title->font();
@@ -349,13 +358,18 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab moves through the fields it holds
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(new CustomButton(
-        QStringLiteral("Close"), [this] { reject(); }, this));
+    auto *close = new CustomButton(
+        QStringLiteral("Close"), [this] { reject(); }, this);
+    close->setAccessibleDescription(QStringLiteral("Closes the form without changing the bill"));
+    buttons->addWidget(close);
     submit_ = new CustomFilledButton(
         row_ ? QStringLiteral("Update") : QStringLiteral("Add"), [this] { confirm(); }, this);
+    submit_->setAccessibleDescription(row_ ? QStringLiteral("Puts the changed row into the bill")
+                                           : QStringLiteral("Adds the row to the bill"));
     buttons->addWidget(submit_);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
@@ -485,11 +499,20 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     unbake_->setObjectName(QStringLiteral("unbakeBox"));
     baked_->setObjectName(QStringLiteral("bakedBox"));
     totalDw_->setObjectName(QStringLiteral("totalDwBox"));
+    itemCode_->setAccessibleDescription(
+        QStringLiteral("The product this bill makes; choose one of the suggestions"));
+    quantity_->setAccessibleDescription(QStringLiteral("How many the bill makes"));
+    uom_->setAccessibleDescription(QStringLiteral("The product's unit, filled in from the item code"));
+    baseWeight_->setAccessibleDescription(QStringLiteral("The weight the quantities are based on"));
+    baseUom_->setAccessibleDescription(QStringLiteral("The unit of the base weight"));
+    unbake_->setAccessibleDescription(QStringLiteral("Unbaked dough weight per piece"));
+    baked_->setAccessibleDescription(QStringLiteral("Baked dough weight per piece"));
+    totalDw_->setAccessibleDescription(QStringLiteral("Total dough weight"));
 
     auto *back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
     back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(QStringLiteral("Back to the list of bills of materials"));
     back->setArrowType(Qt::LeftArrow);
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
@@ -518,8 +541,11 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
         QStringLiteral("Add Row"),
         [this] { (new BoMRowForm(context_, bloc_, std::nullopt, std::nullopt, window()))->open(); },
         this);
+    addRow->setAccessibleDescription(QStringLiteral("Adds a component row to the bill"));
     rowsGrid_->setObjectName(QStringLiteral("bomRowsTable"));
     rowsGrid_->setAccessibleName(QStringLiteral("Component rows"));
+    rowsGrid_->setAccessibleDescription(
+        QStringLiteral("Enter on the first cell opens the row's menu to edit or remove it"));
     rowsGrid_->setCellAction(0, [this](const QModelIndex &index) { openRowMenu(index); });
     rowsPager_->setRowsPerPage(rowsPerPage_);
     rowsPager_->setPageChangeHook([this](int from, int to) {
@@ -550,6 +576,7 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
         },
         this);
     submit_->setObjectName(QStringLiteral("submitButton"));
+    submit_->setAccessibleDescription(QStringLiteral("Saves the bill of materials on the server"));
 
     auto *form = new QVBoxLayout;
     form->setContentsMargins(10, 10, 10, 10);
