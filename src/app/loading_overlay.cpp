@@ -19,8 +19,7 @@ class OverlayAccessible : public QAccessibleWidget
 public:
     explicit OverlayAccessible(QWidget *overlay)
         : QAccessibleWidget(overlay, QAccessible::ProgressBar)
-    {
-    }
+    { }
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
@@ -52,8 +51,8 @@ LoadingOverlay::LoadingOverlay(QWidget *window)
     static const bool factoryInstalled = (QAccessible::installFactory(overlayAccessible), true);
     Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("loadingOverlay"));
-    setAccessibleName(QStringLiteral("Loading"));
-    setAccessibleDescription(QStringLiteral("Please wait while the server answers."));
+    setAccessibleName(tr("Loading"));
+    setAccessibleDescription(tr("Please wait while the server answers."));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     wave_.setStartValue(0.0);

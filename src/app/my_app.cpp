@@ -36,11 +36,10 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
         new AppContext {*repos_, *authBloc_, *overlay_, *theme_, *router_, *window_});
     // A sign-in that could not be kept must not go unnoticed.
     connect(&dependencies.store, &LocalStorageRepo::persistFailed, window_.get(),
-            [window = window_.get()](const QString &reason) {
-                CustomDialogBox::errorMessage(
-                    window, QStringLiteral("The credential store refused to save the sign-in: %1")
-                                .arg(reason));
-            });
+        [window = window_.get()](const QString &reason) {
+            CustomDialogBox::errorMessage(
+                window, tr("The credential store refused to save the sign-in: %1").arg(reason));
+        });
 }
 
 MyApp::~MyApp()

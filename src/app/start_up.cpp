@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 #include "app/my_app.h"
 #include "app/ready_report.h"
+#include "app/translations.h"
 #include "data/repositories/auth_repo.h"
 #include "data/repositories/local_storage_repo.h"
 
@@ -64,6 +65,7 @@ void finishPendingWrites()
 int runApplication(QApplication &app, const AppConfig &config)
 {
     HttpClientSettings::setProcessDefaults(config.http);
+    installTranslations(app, QLocale());
     // The desktop entry and the task bar find the window by these.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/velmora.svg")));

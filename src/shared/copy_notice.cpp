@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -57,5 +58,5 @@ void copyWithNotice(QWidget *source, const QString &text)
         return;
     QApplication::clipboard()->setText(text);
     if (source && source->isVisible())
-        showNotice(source, QStringLiteral("Copied "), text);
+        showNotice(source, QCoreApplication::translate("CopyNotice", "Copied "), text);
 }

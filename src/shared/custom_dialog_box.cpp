@@ -2,6 +2,7 @@
 #include "shared/custom_buttons.h"
 #include "shared/done_notifier.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ MessageDialog::MessageDialog(
         titleRow->addSpacing(10);
         auto *icon = new QLabel(this);
         icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
-        icon->setAccessibleName(QStringLiteral("Warning icon"));
+        icon->setAccessibleName(tr("Warning icon"));
         titleRow->addWidget(icon);
     }
     titleRow->addStretch();
@@ -59,7 +60,7 @@ MessageDialog::MessageDialog(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setObjectName(QStringLiteral("dialogMessage"));
-    scroll->setAccessibleName(QStringLiteral("Message"));
+    scroll->setAccessibleName(tr("Message"));
     scroll->setAccessibleDescription(content);
     layout->addWidget(scroll, 1);
 
@@ -93,10 +94,11 @@ void MessageDialog::addAction(const QString &caption, bool filled, std::function
 
 QCoro::Task<> CustomDialogBox::errorMessage(QWidget *page, const std::optional<QString> &message)
 {
-    auto *dialog = new MessageDialog(topLevelOf(page), QStringLiteral("Error Message"),
-        message.value_or(defaultErrorText), false);
+    auto *dialog = new MessageDialog(topLevelOf(page),
+        QCoreApplication::translate("CustomDialogBox", "Error Message"),
+        message.value_or(defaultErrorText()), false);
     dialog->setObjectName(QStringLiteral("errorMessageDialog"));
-    dialog->addAction(QStringLiteral("OK"), true);
+    dialog->addAction(QCoreApplication::translate("CustomDialogBox", "OK"), true);
     // The wait ends when the dialog is closed or goes with its window; the
     // notifier lives here, so its queued wake-up is never dropped.
     DoneNotifier closedNotifier;
@@ -113,21 +115,24 @@ QCoro::Task<> CustomDialogBox::errorMessage(QWidget *page, const std::optional<Q
 void CustomDialogBox::warningMessage(
     QWidget *page, const QString &message, std::function<void()> onConfirm)
 {
-    auto *dialog = new MessageDialog(topLevelOf(page), QStringLiteral("Warning"), message, true);
+    auto *dialog = new MessageDialog(
+        topLevelOf(page), QCoreApplication::translate("CustomDialogBox", "Warning"), message, true);
     dialog->setObjectName(QStringLiteral("warningMessageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addAction(QStringLiteral("Cancel"), false);
-    dialog->addAction(QStringLiteral("OK"), true, std::move(onConfirm));
+    dialog->addAction(QCoreApplication::translate("CustomDialogBox", "Cancel"), false);
+    dialog->addAction(
+        QCoreApplication::translate("CustomDialogBox", "OK"), true, std::move(onConfirm));
     dialog->open();
 }
 
 void CustomDialogBox::successMessage(
     QWidget *page, const QString &message, std::function<void()> onConfirm)
 {
-    auto *dialog
-        = new MessageDialog(topLevelOf(page), QStringLiteral("Success Message"), message, false);
+    auto *dialog = new MessageDialog(topLevelOf(page),
+        QCoreApplication::translate("CustomDialogBox", "Success Message"), message, false);
     dialog->setObjectName(QStringLiteral("successMessageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addAction(QStringLiteral("OK"), true, std::move(onConfirm));
+    dialog->addAction(
+        QCoreApplication::translate("CustomDialogBox", "OK"), true, std::move(onConfirm));
     dialog->open();
 }

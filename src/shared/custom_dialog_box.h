@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDialog>
 #include <QString>
@@ -24,7 +25,10 @@ public:
 class CustomDialogBox
 {
 public:
-    static inline const QString defaultErrorText = QStringLiteral("Something wrong, please check.");
+    static QString defaultErrorText()
+    {
+        return QCoreApplication::translate("CustomDialogBox", "Something wrong, please check.");
+    }
 
     // "Error Message" with a filled "OK"; completes when the dialog is closed.
     static QCoro::Task<> errorMessage(QWidget *page, const std::optional<QString> &message);

@@ -1,17 +1,23 @@
 #include "shared/grid_columns.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <cmath>
 
 QList<ColumnModel> &GoodsIssueTableSettings::tableColumns()
 {
     static QList<ColumnModel> columns {
-        {QStringLiteral("Selected"), NAN, QStringLiteral("id")},
-        {QStringLiteral("Reference"), NAN, QStringLiteral("reference")},
-        {QStringLiteral("Transaction date"), NAN, QStringLiteral("transdate")},
-        {QStringLiteral("Remarks"), NAN, QStringLiteral("remarks")},
-        {QStringLiteral("Details"), NAN, QStringLiteral("id")},
+        {QCoreApplication::translate("GoodsIssueTableSettings", "Selected"), NAN,
+            QStringLiteral("id")},
+        {QCoreApplication::translate("GoodsIssueTableSettings", "Reference"), NAN,
+            QStringLiteral("reference")},
+        {QCoreApplication::translate("GoodsIssueTableSettings", "Transaction date"), NAN,
+            QStringLiteral("transdate")},
+        {QCoreApplication::translate("GoodsIssueTableSettings", "Remarks"), NAN,
+            QStringLiteral("remarks")},
+        {QCoreApplication::translate("GoodsIssueTableSettings", "Details"), NAN,
+            QStringLiteral("id")},
     };
     return columns;
 }
@@ -20,10 +26,10 @@ namespace {
 QList<ColumnModel> rowColumns()
 {
     return {
-        {QStringLiteral("Item Code"), NAN, QStringLiteral("item_code")},
-        {QStringLiteral("Quantity"), NAN, QStringLiteral("quantity")},
-        {QStringLiteral("Warehosue"), NAN, QStringLiteral("whsecode")},
-        {QStringLiteral("UoM"), NAN, QStringLiteral("uom")},
+        {QCoreApplication::translate("GridColumns", "Item Code"), NAN, QStringLiteral("item_code")},
+        {QCoreApplication::translate("GridColumns", "Quantity"), NAN, QStringLiteral("quantity")},
+        {QCoreApplication::translate("GridColumns", "Warehosue"), NAN, QStringLiteral("whsecode")},
+        {QCoreApplication::translate("GridColumns", "UoM"), NAN, QStringLiteral("uom")},
     };
 }
 } // namespace
@@ -43,14 +49,14 @@ QList<ColumnModel> &IssueRowTableSettings::tableColumns()
 QList<ColumnName> &BomListTableSettings::columnName()
 {
     static QList<ColumnName> columns {
-        {QStringLiteral("Item Code")},
-        {QStringLiteral("Quantity")},
-        {QStringLiteral("UoM")},
-        {QStringLiteral("Base Weight")},
-        {QStringLiteral("Base UoM")},
-        {QStringLiteral("Total Dough Weight")},
-        {QStringLiteral("Unbake Dough Weight / pc")},
-        {QStringLiteral("Baked Dough Weight / pc")},
+        {QCoreApplication::translate("BomListTableSettings", "Item Code")},
+        {QCoreApplication::translate("BomListTableSettings", "Quantity")},
+        {QCoreApplication::translate("BomListTableSettings", "UoM")},
+        {QCoreApplication::translate("BomListTableSettings", "Base Weight")},
+        {QCoreApplication::translate("BomListTableSettings", "Base UoM")},
+        {QCoreApplication::translate("BomListTableSettings", "Total Dough Weight")},
+        {QCoreApplication::translate("BomListTableSettings", "Unbake Dough Weight / pc")},
+        {QCoreApplication::translate("BomListTableSettings", "Baked Dough Weight / pc")},
     };
     return columns;
 }
@@ -58,7 +64,9 @@ QList<ColumnName> &BomListTableSettings::columnName()
 QList<ColumnName> &BomRowTableSettings::columnName()
 {
     static QList<ColumnName> columns {
-        {QStringLiteral("Item Code")}, {QStringLiteral("Quantity")}, {QStringLiteral("UoM")}};
+        {QCoreApplication::translate("BomRowTableSettings", "Item Code")},
+        {QCoreApplication::translate("BomRowTableSettings", "Quantity")},
+        {QCoreApplication::translate("BomRowTableSettings", "UoM")}};
     return columns;
 }
 

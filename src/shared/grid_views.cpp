@@ -1,6 +1,7 @@
 #include "shared/grid_views.h"
 #include "shared/copy_notice.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -238,7 +239,8 @@ QVariant text(const std::optional<QString> &text, int role, bool copyable)
     case Qt::ToolTipRole:
         if (!copyable || value.isEmpty())
             return {};
-        return QString(u'\n' + value + QStringLiteral("\n(tap to copy to clipboard)\n"));
+        return QString(u'\n' + value
+            + QCoreApplication::translate("GridViews", "\n(tap to copy to clipboard)\n"));
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:

@@ -2,6 +2,8 @@
 #include "data/http/api_exception.h"
 #include "data/json/json_read_error.h"
 
+#include <QCoreApplication>
+
 QString failureText(std::exception_ptr failure)
 {
     try {
@@ -11,6 +13,6 @@ QString failureText(std::exception_ptr failure)
     } catch (const std::exception &error) {
         return describeFailure(error);
     } catch (...) {
-        return QStringLiteral("An unexpected error occurred.");
+        return QCoreApplication::translate("FailureText", "An unexpected error occurred.");
     }
 }

@@ -14,8 +14,8 @@ namespace {
 
 QString describe(const QWidget *widget)
 {
-    return QStringLiteral("%1 \"%2\"").arg(
-        QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
 }
 
 // What a screen reader would have to say nothing about: every widget of
@@ -35,8 +35,7 @@ QStringList accessibilityGaps(QWidget *root)
         const QString name = !widget->accessibleName().isEmpty()
             ? widget->accessibleName()
             : (face ? face->text(QAccessible::Name).trimmed() : QString());
-        if (widget->isWindow() && !widget->windowTitle().isEmpty()
-            && name != widget->windowTitle())
+        if (widget->isWindow() && !widget->windowTitle().isEmpty() && name != widget->windowTitle())
             gaps << describe(widget) + QStringLiteral(": name is not the title");
         if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
             continue;
@@ -45,17 +44,30 @@ QStringList accessibilityGaps(QWidget *root)
         else if (widget->accessibleDescription().isEmpty()
             && face->text(QAccessible::Description).trimmed().isEmpty())
             gaps << describe(widget) + QStringLiteral(" (") + name
-                + QStringLiteral("): no description");
+                    + QStringLiteral("): no description");
     }
     return gaps;
 }
 
+// Where Tab takes the focus, starting at `start`, for `steps` presses.
+QStringList tabOrderFrom(QWidget *start, int steps)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QStringList visited {start->objectName()};
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                : QString());
+    }
+    return visited;
+}
+
 } // namespace
 
-#define VERIFY_NO_GAPS(root)                                                                 \
-    do {                                                                                     \
-        const QStringList gaps = accessibilityGaps(root);                                    \
-        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QLatin1String("\n"))));                \
+#define VERIFY_NO_GAPS(root)                                                                       \
+    do {                                                                                           \
+        const QStringList gaps = accessibilityGaps(root);                                          \
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join(QLatin1String("\n"))));                      \
     } while (false)
 
 // Walks every screen and dialog of the client offscreen against the demo server.
@@ -93,9 +105,15 @@ private Q_SLOTS:
         VERIFY_NO_GAPS(error);
         QTest::keyClick(error, Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        // With both fields filled the button is enabled and next in line.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(tabOrderFrom(client.find(QStringLiteral("usernameBox")), 2),
+            QStringList({"usernameBox", "passwordBox", "signInButton"}));
 
         client.find<QLineEdit>(QStringLiteral("passwordBox"))->clear();
-        QTest::keyClicks(client.find<QLineEdit>(QStringLiteral("passwordBox")), QStringLiteral("demo"));
+        QTest::keyClicks(
+            client.find<QLineEdit>(QStringLiteral("passwordBox")), QStringLiteral("demo"));
         QTest::keyClick(client.find<QLineEdit>(QStringLiteral("passwordBox")), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(window.findChild<ForSapTab *>(), 10000);
         ForSapTab *tab = window.findChild<ForSapTab *>();
@@ -114,6 +132,9 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(client.find(QStringLiteral("filterPanel"))->isVisible());
         VERIFY_NO_GAPS(&window);
+        QCOMPARE(tabOrderFrom(client.find(QStringLiteral("startDateBox")), 4),
+            QStringList({"startDateBox", "endDateBox", "branchBox", "showResultButton",
+                "clearButton"}));
         QTest::keyClick(client.find(QStringLiteral("startDateBox")), Qt::Key_Return);
         QDialog *picker = waitForModal(QStringLiteral("datePicker"));
         QVERIFY(picker);

@@ -22,7 +22,8 @@ QByteArray goodsIssuePage()
             + "\", \"transdate\": \"2024-03-07T14:05:00\", \"remarks\": \"Night shift\","
               " \"issue_row\": [{\"item_code\": \"FLOUR\", \"quantity\": 10,"
               " \"whsecode\": \"W1\", \"uom\": \"KG\"}]}";
-    return "{\"data\": [" + data + "], \"pagination\": {\"total\": 20, \"pages\": 1, \"current_page\": 1}}";
+    return "{\"data\": [" + data
+        + "], \"pagination\": {\"total\": 20, \"pages\": 1, \"current_page\": 1}}";
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "data/http/custom_throw_error.h"
 #include "data/http/api_exception.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString statusLine(const HttpResponse &response)
 {
-    return QStringLiteral("Error Code %1: %2").arg(response.statusCode).arg(response.reasonPhrase);
+    return QCoreApplication::translate("CustomThrowError", "Error Code %1: %2")
+        .arg(response.statusCode)
+        .arg(response.reasonPhrase);
 }
 
 } // namespace
@@ -14,7 +18,7 @@ QString CustomThrowError::messageFor(const HttpClientError &error)
 {
     switch (error.kind) {
     case HttpClientError::Kind::ConnectionTimeout:
-        return QStringLiteral("Connection timed out");
+        return QCoreApplication::translate("CustomThrowError", "Connection timed out");
     case HttpClientError::Kind::Transport:
         return error.cause;
     case HttpClientError::Kind::BadStatus:

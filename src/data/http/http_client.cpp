@@ -1,6 +1,7 @@
 #include "data/http/http_client.h"
 #include "data/http/http_client_error.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -175,7 +176,9 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
         if (isRedirect(statusCode) && reply->hasRawHeader("Location")) {
             if (redirects >= settings_.maxRedirects)
                 throw fail({HttpClientError::Kind::Transport,
-                    QStringLiteral("The server redirected too many times."), {}});
+                    QCoreApplication::translate(
+                        "HttpClient", "The server redirected too many times."),
+                    {}});
             const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
             const bool downgrade = url.scheme() == QLatin1String("https")
                 && target.scheme() != QLatin1String("https");
@@ -183,8 +186,9 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
                 || (target.scheme() != QLatin1String("http")
                     && target.scheme() != QLatin1String("https")))
                 throw fail({HttpClientError::Kind::Transport,
-                    QStringLiteral("The server redirected to an insecure address (%1); "
-                                   "the redirect was refused.")
+                    QCoreApplication::translate("HttpClient",
+                        "The server redirected to an insecure address (%1); "
+                        "the redirect was refused.")
                         .arg(target.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
                     {}});
             if (statusCode == 303

@@ -27,7 +27,8 @@ JsonObjectReader::JsonObjectReader(simdjson::dom::element element, const char *w
 {
     if (!element.is_object())
         throw JsonReadError(
-            QStringLiteral("The %1 is malformed: it should be an object, but it is %2.")
+            QCoreApplication::translate(
+                "JsonObjectReader", "The %1 is malformed: it should be an object, but it is %2.")
                 .arg(QLatin1String(what), QLatin1String(describeJsonType(element))));
     object_ = element.get_object().value_unsafe();
 }
@@ -35,15 +36,17 @@ JsonObjectReader::JsonObjectReader(simdjson::dom::element element, const char *w
 void JsonObjectReader::fail(
     std::string_view key, const char *expected, simdjson::dom::element actual) const
 {
-    throw JsonReadError(QStringLiteral("The %1 is malformed: \"%2\" should be %3, but it is %4.")
+    throw JsonReadError(QCoreApplication::translate(
+        "JsonObjectReader", "The %1 is malformed: \"%2\" should be %3, but it is %4.")
                             .arg(QLatin1String(what_), toQString(key), QLatin1String(expected),
                                 QLatin1String(describeJsonType(actual))));
 }
 
 void JsonObjectReader::failMissing(std::string_view key) const
 {
-    throw JsonReadError(QStringLiteral("The %1 is malformed: \"%2\" is missing.")
-                            .arg(QLatin1String(what_), toQString(key)));
+    throw JsonReadError(
+        QCoreApplication::translate("JsonObjectReader", "The %1 is malformed: \"%2\" is missing.")
+            .arg(QLatin1String(what_), toQString(key)));
 }
 
 std::optional<simdjson::dom::element> JsonObjectReader::lookup(std::string_view key) const
@@ -121,8 +124,9 @@ std::optional<DateTime> JsonObjectReader::optionalDateTime(std::string_view key)
         return std::nullopt;
     auto value = DateTime::parseIso8601(*text);
     if (!value)
-        throw JsonReadError(QStringLiteral("The %1 is malformed: \"%2\" should be an ISO-8601 "
-                                           "date-time, but it is \"%3\".")
+        throw JsonReadError(QCoreApplication::translate("JsonObjectReader",
+            "The %1 is malformed: \"%2\" should be an ISO-8601 "
+            "date-time, but it is \"%3\".")
                                 .arg(QLatin1String(what_), toQString(key), text->left(64)));
     return value;
 }

@@ -3,6 +3,7 @@
 #include "data/json/json_read_error.h"
 #include "utils/date_time.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <optional>
 #include <simdjson.h>
@@ -38,8 +39,7 @@ public:
 
 private:
     std::optional<simdjson::dom::element> lookup(std::string_view key) const;
-    template<typename T>
-    T present(std::optional<T> value, std::string_view key) const
+    template <typename T> T present(std::optional<T> value, std::string_view key) const
     {
         if (!value)
             failMissing(key);
@@ -67,8 +67,9 @@ QList<Record> readObjectArray(simdjson::dom::array array, const char *what, Read
     for (simdjson::dom::element element : array) {
         if (!element.is_object())
             throw JsonReadError(
-                QStringLiteral("The %1 list is malformed: every element should be "
-                               "an object, but one is %2.")
+                QCoreApplication::translate("JsonObjectReader",
+                    "The %1 list is malformed: every element should be "
+                    "an object, but one is %2.")
                     .arg(QLatin1String(what), QLatin1String(describeJsonType(element))));
         records.append(read(element));
     }

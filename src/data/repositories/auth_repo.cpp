@@ -81,7 +81,7 @@ void AuthRepo::checkIfLoggedIn()
         const auto document = JsonDocument::parse(bytes);
         try {
             if (!document)
-                throw JsonReadError(QStringLiteral("The stored user record is not JSON."));
+                throw JsonReadError(tr("The stored user record is not JSON."));
             user_ = AuthUserModel::fromJson(document->root());
             loggedIn_ = true;
         } catch (const JsonReadError &) {

@@ -1,5 +1,6 @@
 #include "data/repositories/local_storage_repo.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
@@ -61,7 +62,8 @@ QCoro::Task<> LocalStorageRepo::init()
         if (result.error == QKeychain::EntryNotFound)
             continue;
         if (result.error != QKeychain::NoError)
-            throw StoreOpenError(QStringLiteral("The credential store could not be opened: %1")
+            throw StoreOpenError(QCoreApplication::translate(
+                "LocalStorageRepo", "The credential store could not be opened: %1")
                                      .arg(result.errorText)
                                      .toStdString());
         view.insert(key, result.text);

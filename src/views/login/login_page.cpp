@@ -41,29 +41,29 @@ LoginForm::LoginForm(LoginBloc &bloc, AuthBloc &authBloc, QWidget *parent)
     , password_(new QLineEdit(this))
     , usernameError_(errorLabel(QStringLiteral("usernameError"), this))
     , passwordError_(errorLabel(QStringLiteral("passwordError"), this))
-    , signIn_(new QPushButton(QStringLiteral("SIGN IN"), this))
+    , signIn_(new QPushButton(tr("SIGN IN"), this))
 {
     setObjectName(QStringLiteral("loginForm"));
     setFixedSize(300, 250);
 
     username_->setObjectName(QStringLiteral("usernameBox"));
-    username_->setAccessibleName(QStringLiteral("Username"));
-    username_->setAccessibleDescription(QStringLiteral("The user name you sign in with"));
+    username_->setAccessibleName(tr("Username"));
+    username_->setAccessibleDescription(tr("The user name you sign in with"));
     password_->setObjectName(QStringLiteral("passwordBox"));
-    password_->setAccessibleName(QStringLiteral("Password"));
-    password_->setAccessibleDescription(QStringLiteral("Your password; it is never shown"));
-    password_->setPlaceholderText(QStringLiteral("Password"));
+    password_->setAccessibleName(tr("Password"));
+    password_->setAccessibleDescription(tr("Your password; it is never shown"));
+    password_->setPlaceholderText(tr("Password"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText
         | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     visibility_ = password_->addAction(
         QIcon(QStringLiteral(":/assets/icons/lock.svg")), QLineEdit::TrailingPosition);
     visibility_->setObjectName(QStringLiteral("passwordVisibilityAction"));
-    visibility_->setText(QStringLiteral("Show password"));
+    visibility_->setText(tr("Show password"));
 
     signIn_->setObjectName(QStringLiteral("signInButton"));
-    signIn_->setAccessibleName(QStringLiteral("SIGN IN"));
-    signIn_->setAccessibleDescription(QStringLiteral("Signs in to the server"));
+    signIn_->setAccessibleName(tr("SIGN IN"));
+    signIn_->setAccessibleDescription(tr("Signs in to the server"));
     signIn_->setIcon(QIcon(QStringLiteral(":/assets/icons/sign_in.svg")));
     signIn_->setIconSize(QSize(16, 16));
     signIn_->setFixedHeight(40);
@@ -80,11 +80,11 @@ LoginForm::LoginForm(LoginBloc &bloc, AuthBloc &authBloc, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
-    layout->addWidget(fieldLabel(QStringLiteral("Username"), username_, this));
+    layout->addWidget(fieldLabel(tr("Username"), username_, this));
     layout->addWidget(username_);
     layout->addWidget(usernameError_);
     layout->addSpacing(10);
-    layout->addWidget(fieldLabel(QStringLiteral("Password"), password_, this));
+    layout->addWidget(fieldLabel(tr("Password"), password_, this));
     layout->addWidget(password_);
     layout->addWidget(passwordError_);
     layout->addSpacing(20);
@@ -111,12 +111,10 @@ void LoginForm::focusUsername()
 void LoginForm::render()
 {
     const LoginState &state = bloc_.state();
-    usernameError_->setText(state.username.status() == InputStatus::invalid
-            ? QStringLiteral("Required field")
-            : QString());
-    passwordError_->setText(state.password.status() == InputStatus::invalid
-            ? QStringLiteral("Invalid password")
-            : QString());
+    usernameError_->setText(
+        state.username.status() == InputStatus::invalid ? tr("Required field") : QString());
+    passwordError_->setText(
+        state.password.status() == InputStatus::invalid ? tr("Invalid password") : QString());
     signIn_->setEnabled(isValidated(state.status));
 }
 
@@ -134,8 +132,7 @@ void LoginForm::togglePasswordHidden()
     password_->setEchoMode(passwordHidden_ ? QLineEdit::Password : QLineEdit::Normal);
     visibility_->setIcon(QIcon(passwordHidden_ ? QStringLiteral(":/assets/icons/lock.svg")
                                                : QStringLiteral(":/assets/icons/unlock.svg")));
-    visibility_->setText(
-        passwordHidden_ ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    visibility_->setText(passwordHidden_ ? tr("Show password") : tr("Hide password"));
 }
 
 LoginBody::LoginBody(LoginBloc &bloc, AuthBloc &authBloc, QWidget *parent)
@@ -149,7 +146,7 @@ LoginBody::LoginBody(LoginBloc &bloc, AuthBloc &authBloc, QWidget *parent)
     layout->setContentsMargins(12, 12, 12, 12);
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("logo"));
-    logo->setAccessibleName(QStringLiteral("VELMORA logo"));
+    logo->setAccessibleName(tr("VELMORA logo"));
     logo->setFixedSize(300, 200);
     logo->setAlignment(Qt::AlignCenter);
     // Drawn from the vector at the screen's pixel ratio, so it stays sharp when scaled.

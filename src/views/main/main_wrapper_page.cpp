@@ -8,6 +8,7 @@
 #include "shared/confirm_close.h"
 #include "shared/custom_dialog_box.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -20,21 +21,21 @@
 
 NavigationPane::NavigationPane(QWidget *parent)
     : QFrame(parent)
-    , header_(new QLabel(QStringLiteral("Zentharo Bakery"), this))
+    , header_(new QLabel(tr("Zentharo Bakery"), this))
     , toggle_(new QToolButton(this))
     , items_(new QWidget(this))
     , footer_(new QWidget(this))
     , indicator_(new QFrame(this))
 {
     setObjectName(QStringLiteral("navigationPane"));
-    setAccessibleName(QStringLiteral("Navigation"));
+    setAccessibleName(tr("Navigation"));
     setAutoFillBackground(true);
     setFrameShape(QFrame::NoFrame);
 
     toggle_->setObjectName(QStringLiteral("paneToggle"));
-    toggle_->setText(QStringLiteral("Open navigation"));
-    toggle_->setAccessibleName(QStringLiteral("Open navigation"));
-    toggle_->setToolTip(QStringLiteral("Shows or hides the names of the navigation items"));
+    toggle_->setText(tr("Open navigation"));
+    toggle_->setAccessibleName(tr("Open navigation"));
+    toggle_->setToolTip(tr("Shows or hides the names of the navigation items"));
     toggle_->setIcon(QIcon(QStringLiteral(":/assets/icons/menu.svg")));
     toggle_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toggle_->setAutoRaise(true);
@@ -116,7 +117,7 @@ void NavigationPane::setOpen(bool open)
     open_ = open;
     setFixedWidth(open ? openWidth : compactWidth);
     header_->setVisible(open);
-    toggle_->setText(open ? QStringLiteral("Close navigation") : QStringLiteral("Open navigation"));
+    toggle_->setText(open ? tr("Close navigation") : tr("Open navigation"));
     toggle_->setAccessibleName(toggle_->text());
     for (QToolButton *button : std::as_const(buttons_))
         button->setToolButtonStyle(open ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
@@ -158,11 +159,10 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
     , outlet_(new Outlet(QStringLiteral("home_page"), this))
 {
     setObjectName(QStringLiteral("mainWrapperPage"));
-    items_ << pane_->addItem(
-        QStringLiteral("Goods Issue"), QStringLiteral(":/assets/icons/goods_issue.svg"));
+    items_ << pane_->addItem(tr("Goods Issue"), QStringLiteral(":/assets/icons/goods_issue.svg"));
     items_.first()->setObjectName(QStringLiteral("goodsIssueItem"));
-    QToolButton *signOut = pane_->addFooterAction(
-        QStringLiteral("Sign Out"), QStringLiteral(":/assets/icons/sign_out.svg"));
+    QToolButton *signOut
+        = pane_->addFooterAction(tr("Sign Out"), QStringLiteral(":/assets/icons/sign_out.svg"));
     signOut->setObjectName(QStringLiteral("signOutItem"));
 
     auto *layout = new QHBoxLayout(this);
@@ -184,20 +184,22 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
 
 void showShortcuts(QWidget *page)
 {
-    auto *dialog = new MessageDialog(page->window(), QStringLiteral("Keyboard shortcuts"),
-        QStringLiteral("F1\tthis list\n"
-                       "Ctrl+F\topen the filters\n"
-                       "Space\ttick or clear the current goods issue\n"
-                       "Ctrl+A\tSelect All on the page (in the grid)\n"
-                       "Ctrl+C\tcopy the sums (in the selection panel)\n"
-                       "Ctrl+U\tUpdate SAP\n"
-                       "F5\treload the current page\n"
-                       "Enter\tcopy the current cell, or open it\n"
-                       "Esc\tclose a dialog or the filters"),
+    auto *dialog = new MessageDialog(page->window(),
+        QCoreApplication::translate("MainWrapperPage", "Keyboard shortcuts"),
+        QCoreApplication::translate("MainWrapperPage",
+            "F1\tthis list\n"
+            "Ctrl+F\topen the filters\n"
+            "Space\ttick or clear the current goods issue\n"
+            "Ctrl+A\tSelect All on the page (in the grid)\n"
+            "Ctrl+C\tcopy the sums (in the selection panel)\n"
+            "Ctrl+U\tUpdate SAP\n"
+            "F5\treload the current page\n"
+            "Enter\tcopy the current cell, or open it\n"
+            "Esc\tclose a dialog or the filters"),
         false);
     dialog->setObjectName(QStringLiteral("shortcutsDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addAction(QStringLiteral("OK"), true);
+    dialog->addAction(QCoreApplication::translate("MainWrapperPage", "OK"), true);
     dialog->open();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,7 +36,8 @@ QAction *clearAction(QLineEdit *box, const QString &name)
     QAction *action = box->addAction(
         box->style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
     action->setObjectName(name);
-    action->setText(QStringLiteral("Clear ") + box->accessibleName());
+    action->setText(
+        QCoreApplication::translate("BaseGoodsIssue", "Clear ") + box->accessibleName());
     return action;
 }
 
@@ -70,8 +72,8 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
     setFrameShape(QFrame::StyledPanel);
 
     filterButton_->setObjectName(QStringLiteral("filterButton"));
-    filterButton_->setAccessibleName(QStringLiteral("Filter"));
-    filterButton_->setToolTip(QStringLiteral("Filter"));
+    filterButton_->setAccessibleName(tr("Filter"));
+    filterButton_->setToolTip(tr("Filter"));
     filterButton_->setIcon(QIcon(QStringLiteral(":/assets/icons/filter.svg")));
     filterButton_->setIconSize(QSize(20, 20));
     filterButton_->setFixedSize(40, 36);
@@ -95,34 +97,33 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
 
     // The panel: a flyout under the filter button, above the content.
     panel_->setObjectName(QStringLiteral("filterPanel"));
-    panel_->setAccessibleName(QStringLiteral("Filters"));
+    panel_->setAccessibleName(tr("Filters"));
     panel_->setFrameShape(QFrame::StyledPanel);
     panel_->setAutoFillBackground(true);
-    startBox_ = readOnlyBox(QStringLiteral("startDateBox"), QStringLiteral("Start Date"),
-        QStringLiteral("Enter opens a calendar to choose the first day"), panel_);
-    endBox_ = readOnlyBox(QStringLiteral("endDateBox"), QStringLiteral("End Date"),
-        QStringLiteral("Enter opens a calendar to choose the last day"), panel_);
-    branchBox_ = readOnlyBox(QStringLiteral("branchBox"), QStringLiteral("Branch"),
-        QStringLiteral("Enter opens the list of branches"), panel_);
+    startBox_ = readOnlyBox(QStringLiteral("startDateBox"), tr("Start Date"),
+        tr("Enter opens a calendar to choose the first day"), panel_);
+    endBox_ = readOnlyBox(QStringLiteral("endDateBox"), tr("End Date"),
+        tr("Enter opens a calendar to choose the last day"), panel_);
+    branchBox_ = readOnlyBox(
+        QStringLiteral("branchBox"), tr("Branch"), tr("Enter opens the list of branches"), panel_);
     clearStart_ = clearAction(startBox_, QStringLiteral("clearStartDate"));
     clearEnd_ = clearAction(endBox_, QStringLiteral("clearEndDate"));
     clearBranch_ = clearAction(branchBox_, QStringLiteral("clearBranch"));
     auto *panelLayout = new QGridLayout(panel_);
-    panelLayout->addWidget(labelled(QStringLiteral("Start Date"), startBox_, panel_), 0, 0);
-    panelLayout->addWidget(labelled(QStringLiteral("End Date"), endBox_, panel_), 0, 1);
-    panelLayout->addWidget(labelled(QStringLiteral("Branch"), branchBox_, panel_), 1, 0);
+    panelLayout->addWidget(labelled(tr("Start Date"), startBox_, panel_), 0, 0);
+    panelLayout->addWidget(labelled(tr("End Date"), endBox_, panel_), 0, 1);
+    panelLayout->addWidget(labelled(tr("Branch"), branchBox_, panel_), 1, 0);
     auto *showResult = new CustomFilledButton(
-        QStringLiteral("Show Result"),
+        tr("Show Result"),
         [this] {
             closePanel();
             if (onShowResult_)
                 onShowResult_(filters_);
         },
         panel_);
-    showResult->setAccessibleDescription(
-        QStringLiteral("Loads the goods issues that match these filters"));
+    showResult->setAccessibleDescription(tr("Loads the goods issues that match these filters"));
     auto *clear = new CustomButton(
-        QStringLiteral("Clear"),
+        tr("Clear"),
         [this] {
             filters_ = {};
             renderBar();
@@ -131,8 +132,7 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
                 onClear_();
         },
         panel_);
-    clear->setAccessibleDescription(
-        QStringLiteral("Removes every filter and loads the goods issues again"));
+    clear->setAccessibleDescription(tr("Removes every filter and loads the goods issues again"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(showResult);
     buttons->addWidget(clear);
@@ -175,8 +175,7 @@ void BaseGoodsIssue::renderBar()
     badge_->setText(QString::number(filters_.count()));
     summary_->setText(filters_.summary());
     summary_->setAccessibleName(filters_.summary());
-    filterButton_->setAccessibleDescription(
-        QStringLiteral("%1 filters in use").arg(filters_.count()));
+    filterButton_->setAccessibleDescription(tr("%1 filters in use").arg(filters_.count()));
 }
 
 void BaseGoodsIssue::renderPanel()

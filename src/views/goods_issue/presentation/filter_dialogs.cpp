@@ -23,8 +23,8 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
     , hasSelection_(initialDate.has_value())
 {
     setObjectName(QStringLiteral("datePicker"));
-    setWindowTitle(QStringLiteral("Choose a date"));
-    setAccessibleName(QStringLiteral("Choose a date"));
+    setWindowTitle(tr("Choose a date"));
+    setAccessibleName(tr("Choose a date"));
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
     calendar_->setObjectName(QStringLiteral("calendar"));
@@ -34,9 +34,9 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
     calendar_->setGridVisible(false);
     // Focus goes to the calendar's own day table, so that is what gets the name.
     if (auto *days = calendar_->findChild<QAbstractItemView *>()) {
-        days->setAccessibleName(QStringLiteral("Calendar"));
+        days->setAccessibleName(tr("Calendar"));
         days->setAccessibleDescription(
-            QStringLiteral("Arrow keys move between days; Page Up and Page Down change the month"));
+            tr("Arrow keys move between days; Page Up and Page Down change the month"));
     }
     if (initialDate)
         calendar_->setSelectedDate(*initialDate);
@@ -51,10 +51,10 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new CustomButton(
-        QStringLiteral("CANCEL"), [this] { reject(); }, this);
-    cancel->setAccessibleDescription(QStringLiteral("Closes the calendar and keeps the date as it was"));
+        tr("CANCEL"), [this] { reject(); }, this);
+    cancel->setAccessibleDescription(tr("Closes the calendar and keeps the date as it was"));
     auto *ok = new CustomFilledButton(
-        QStringLiteral("OK"),
+        tr("OK"),
         [this, onSubmit] {
             const std::optional<QDate> chosen
                 = hasSelection_ ? std::optional<QDate>(calendar_->selectedDate()) : std::nullopt;
@@ -63,7 +63,7 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
                 onSubmit(chosen);
         },
         this);
-    ok->setAccessibleDescription(QStringLiteral("Uses the chosen day"));
+    ok->setAccessibleDescription(tr("Uses the chosen day"));
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
@@ -97,8 +97,8 @@ LargeDialog::LargeDialog(QWidget *window, QWidget *content, QSize limit)
     outer->addWidget(panel);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Closes this dialog"));
+    close->setAccessibleName(tr("Close"));
+    close->setToolTip(tr("Closes this dialog"));
     close->setText(QStringLiteral("✕"));
     close->setFixedSize(28, 28);
     close->setStyleSheet(
@@ -119,17 +119,17 @@ SelectionBranchDialogModal::SelectionBranchDialogModal(
 {
     setObjectName(QStringLiteral("branchDialog"));
     search_->setObjectName(QStringLiteral("branchSearchBox"));
-    search_->setAccessibleName(QStringLiteral("Search"));
-    search_->setAccessibleDescription(QStringLiteral("Shows the branches whose code holds this text"));
+    search_->setAccessibleName(tr("Search"));
+    search_->setAccessibleDescription(tr("Shows the branches whose code holds this text"));
     list_->setObjectName(QStringLiteral("branchList"));
-    list_->setAccessibleName(QStringLiteral("Select Branch Code"));
-    list_->setAccessibleDescription(QStringLiteral("Enter chooses the current branch"));
+    list_->setAccessibleName(tr("Select Branch Code"));
+    list_->setAccessibleDescription(tr("Enter chooses the current branch"));
     auto *layout = new QVBoxLayout(this);
-    auto *searchLabel = new QLabel(QStringLiteral("Search"), this);
+    auto *searchLabel = new QLabel(tr("Search"), this);
     searchLabel->setBuddy(search_);
     layout->addWidget(searchLabel);
     layout->addWidget(search_);
-    layout->addWidget(new QLabel(QStringLiteral("Select Branch Code"), this));
+    layout->addWidget(new QLabel(tr("Select Branch Code"), this));
     layout->addWidget(list_, 1);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { loadData(); });
@@ -154,8 +154,8 @@ void SelectionBranchDialogModal::open(
     auto *content = new SelectionBranchDialogModal(context, std::move(onSelected));
     auto *dialog = new LargeDialog(page->window(), content, QSize(500, 500));
     dialog->setObjectName(QStringLiteral("branchSelectionDialog"));
-    dialog->setWindowTitle(QStringLiteral("Select Branch Code"));
-    dialog->setAccessibleName(QStringLiteral("Select Branch Code"));
+    dialog->setWindowTitle(tr("Select Branch Code"));
+    dialog->setAccessibleName(tr("Select Branch Code"));
     dialog->open();
     content->search_->setFocus();
 }

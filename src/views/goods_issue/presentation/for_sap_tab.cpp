@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -34,7 +35,7 @@ void openDetailsDialog(QWidget *page, const GoodsIssueHeaderModel &header)
 {
     auto *dialog = new QDialog(page->window());
     dialog->setObjectName(QStringLiteral("goodsIssueDetailsDialog"));
-    dialog->setAccessibleName(QStringLiteral("Goods issue rows"));
+    dialog->setAccessibleName(QCoreApplication::translate("ForSapTab", "Goods issue rows"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setMaximumSize(800, 450);
@@ -42,8 +43,10 @@ void openDetailsDialog(QWidget *page, const GoodsIssueHeaderModel &header)
     auto *layout = new QVBoxLayout(dialog);
     auto *table = new FrozenColumnsTableView(0, dialog);
     table->setObjectName(QStringLiteral("issueRowTable"));
-    table->setAccessibleName(QStringLiteral("Rows of %1").arg(header.reference.value_or(QString())));
-    table->setAccessibleDescription(QStringLiteral("Item, quantity, warehouse and unit of each row"));
+    table->setAccessibleName(QCoreApplication::translate("ForSapTab", "Rows of %1")
+                                 .arg(header.reference.value_or(QString())));
+    table->setAccessibleDescription(
+        QCoreApplication::translate("ForSapTab", "Item, quantity, warehouse and unit of each row"));
     auto *model = new RowValuesModel(IssueRowTableSettings::tableColumns(),
         RowValuesModel::fromIssueRows(header.issueRow()), dialog);
     auto *proxy = new MultiColumnSortProxy(dialog);
@@ -55,8 +58,8 @@ void openDetailsDialog(QWidget *page, const GoodsIssueHeaderModel &header)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *close = new CustomButton(
-        QStringLiteral("Close"), [dialog] { dialog->accept(); }, dialog);
-    close->setAccessibleDescription(QStringLiteral("Closes the rows"));
+        QCoreApplication::translate("ForSapTab", "Close"), [dialog] { dialog->accept(); }, dialog);
+    close->setAccessibleDescription(QCoreApplication::translate("ForSapTab", "Closes the rows"));
     buttons->addWidget(close);
     layout->addLayout(buttons);
     dialog->open();
@@ -93,9 +96,9 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     gridPanel_ = new QWidget;
     grid_ = new FrozenColumnsTableView(2, gridPanel_);
     grid_->setObjectName(QStringLiteral("goodsIssueGrid"));
-    grid_->setAccessibleName(QStringLiteral("Goods issues"));
-    grid_->setAccessibleDescription(QStringLiteral(
-        "Space ticks the current goods issue; Enter copies a cell or opens the details"));
+    grid_->setAccessibleName(tr("Goods issues"));
+    grid_->setAccessibleDescription(
+        tr("Space ticks the current goods issue; Enter copies a cell or opens the details"));
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setCellAction(GoodsIssueDataSource::detailsColumn, [this](const QModelIndex &index) {
@@ -122,18 +125,17 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     selectionPanel_ = new QWidget;
     selectedTable_ = new FrozenColumnsTableView(1, selectionPanel_);
     selectedTable_->setObjectName(QStringLiteral("selectedItemTable"));
-    selectedTable_->setAccessibleName(QStringLiteral("Selected items"));
-    selectedTable_->setAccessibleDescription(QStringLiteral(
+    selectedTable_->setAccessibleName(tr("Selected items"));
+    selectedTable_->setAccessibleDescription(tr(
         "The selected goods issues' rows summed per item, warehouse and unit; Ctrl+C copies them"));
     selectedTable_->setSelectionMode(QAbstractItemView::NoSelection);
     copyButton_ = new CustomButton(
-        QStringLiteral("Copy"), [this] { copySums(); }, selectionPanel_);
+        tr("Copy"), [this] { copySums(); }, selectionPanel_);
     copyButton_->setAccessibleDescription(
-        QStringLiteral("Copies the sums to the clipboard for entry into SAP"));
-    updateSapButton_
-        = new CustomFilledButton(QStringLiteral("Update SAP"), nullptr, selectionPanel_);
+        tr("Copies the sums to the clipboard for entry into SAP"));
+    updateSapButton_ = new CustomFilledButton(tr("Update SAP"), nullptr, selectionPanel_);
     updateSapButton_->setAccessibleDescription(
-        QStringLiteral("Records a SAP number on every selected goods issue (Ctrl+U)"));
+        tr("Records a SAP number on every selected goods issue (Ctrl+U)"));
     auto *actions = new QHBoxLayout;
     actions->addWidget(copyButton_);
     actions->addSpacing(10);
@@ -159,11 +161,11 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_->viewport()->installEventFilter(this);
 
-    selectAll_ = new SelectAllCheckBox(QStringLiteral("Select All"));
+    selectAll_ = new SelectAllCheckBox(tr("Select All"));
     selectAll_->setObjectName(QStringLiteral("selectAllCheckBox"));
-    selectAll_->setAccessibleName(QStringLiteral("Select All"));
+    selectAll_->setAccessibleName(tr("Select All"));
     selectAll_->setAccessibleDescription(
-        QStringLiteral("Selects or clears every goods issue on this page (Ctrl+A)"));
+        tr("Selects or clears every goods issue on this page (Ctrl+A)"));
     selectAll_->setTristate(true);
     connect(selectAll_, &QCheckBox::clicked, this, &ForSapTab::toggleSelectAll);
 
@@ -370,7 +372,7 @@ void ForSapTab::copySums()
         return;
     QApplication::clipboard()->setText(sums);
     if (isVisible())
-        showNotice(this, QStringLiteral("Copied"));
+        showNotice(this, tr("Copied"));
 }
 
 void ForSapTab::askForSapNumber()
@@ -385,16 +387,15 @@ void ForSapTab::submitSapNumber(const QString &entered)
         const auto missing = std::find_if(selected_.cbegin(), selected_.cend(),
             [](const GoodsIssueHeaderModel &h) { return !h.id; });
         CustomDialogBox::errorMessage(this,
-            QStringLiteral("The goods issue \"%1\" has no id, so the SAP number cannot be "
-                           "recorded. Reload the list and select it again.")
-                .arg(missing->reference.value_or(QStringLiteral("without reference"))));
+            tr("The goods issue \"%1\" has no id, so the SAP number cannot be "
+               "recorded. Reload the list and select it again.")
+                .arg(missing->reference.value_or(tr("without reference"))));
         return;
     }
     bool fits = false;
     const qint64 sapNumber = entered.toLongLong(&fits);
     if (!fits) {
-        CustomDialogBox::errorMessage(
-            this, QStringLiteral("The SAP number %1 is too large.").arg(entered));
+        CustomDialogBox::errorMessage(this, tr("The SAP number %1 is too large.").arg(entered));
         return;
     }
     update_.add(ButtonSubmitted {*ids, sapNumber});

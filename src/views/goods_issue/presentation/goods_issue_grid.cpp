@@ -81,7 +81,7 @@ QVariant GoodsIssueDataSource::data(const QModelIndex &index, int role) const
         if (role == GridRoles::sortValue)
             return header.isSelected;
         if (role == Qt::AccessibleTextRole)
-            return QStringLiteral("Select %1").arg(header.reference.value_or(QString()));
+            return tr("Select %1").arg(header.reference.value_or(QString()));
         return {};
     case referenceColumn:
         return GridCells::text(header.reference, role, true);
@@ -93,7 +93,7 @@ QVariant GoodsIssueDataSource::data(const QModelIndex &index, int role) const
         if (role == Qt::DecorationRole)
             return QIcon(QStringLiteral(":/assets/icons/eye.svg"));
         if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-            return QStringLiteral("Details");
+            return tr("Details");
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
@@ -203,9 +203,8 @@ GridPager::GridPager(QList<int> rowsPerPageChoices, QWidget *parent)
 {
     setObjectName(QStringLiteral("pager"));
     setFixedHeight(60);
-    const QList<std::pair<QPushButton *, QString>> named {{first_, QStringLiteral("First page")},
-        {previous_, QStringLiteral("Previous page")}, {next_, QStringLiteral("Next page")},
-        {last_, QStringLiteral("Last page")}};
+    const QList<std::pair<QPushButton *, QString>> named {{first_, tr("First page")},
+        {previous_, tr("Previous page")}, {next_, tr("Next page")}, {last_, tr("Last page")}};
     for (const auto &[button, name] : named) {
         button->setAccessibleName(name);
         button->setToolTip(name);
@@ -217,8 +216,8 @@ GridPager::GridPager(QList<int> rowsPerPageChoices, QWidget *parent)
     for (int choice : rowsPerPageChoices)
         rowsPerPageBox_->addItem(QString::number(choice), choice);
     rowsPerPageBox_->setObjectName(QStringLiteral("rowsPerPageBox"));
-    rowsPerPageBox_->setAccessibleName(QStringLiteral("Rows per page"));
-    rowsPerPageBox_->setAccessibleDescription(QStringLiteral("How many rows each page shows"));
+    rowsPerPageBox_->setAccessibleName(tr("Rows per page"));
+    rowsPerPageBox_->setAccessibleDescription(tr("How many rows each page shows"));
 
     auto *layout = new QHBoxLayout(this);
     layout->addStretch();
@@ -228,7 +227,7 @@ GridPager::GridPager(QList<int> rowsPerPageChoices, QWidget *parent)
     layout->addWidget(next_);
     layout->addWidget(last_);
     layout->addSpacing(16);
-    layout->addWidget(new QLabel(QStringLiteral("Rows per page"), this));
+    layout->addWidget(new QLabel(tr("Rows per page"), this));
     layout->addWidget(rowsPerPageBox_);
 
     connect(first_, &QPushButton::clicked, this, [this] { goToPage(0); });
@@ -288,8 +287,8 @@ void GridPager::render()
     for (int page = firstShown; page < qMin(count, firstShown + 5); ++page) {
         auto *button = new QPushButton(QString::number(page + 1), this);
         button->setObjectName(QStringLiteral("pageButton%1").arg(page + 1));
-        button->setAccessibleName(QStringLiteral("Page %1").arg(page + 1));
-        button->setAccessibleDescription(QStringLiteral("Shows page %1").arg(page + 1));
+        button->setAccessibleName(tr("Page %1").arg(page + 1));
+        button->setAccessibleDescription(tr("Shows page %1").arg(page + 1));
         button->setFixedSize(50, 50);
         button->setCheckable(true);
         button->setChecked(page == shown);

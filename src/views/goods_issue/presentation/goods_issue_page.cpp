@@ -14,16 +14,16 @@ GoodsIssuePage::GoodsIssuePage(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("goodsIssuePage"));
     tabs_->setObjectName(QStringLiteral("goodsIssueTabs"));
-    tabs_->setAccessibleName(QStringLiteral("Goods issue tabs"));
-    tabs_->setAccessibleDescription(QStringLiteral("Choose which goods issues to work on"));
-    tabs_->addTab(QStringLiteral("For Sap"));
-    tabs_->addTab(QStringLiteral("Done"));
+    tabs_->setAccessibleName(tr("Goods issue tabs"));
+    tabs_->setAccessibleDescription(tr("Choose which goods issues to work on"));
+    tabs_->addTab(tr("For Sap"));
+    tabs_->addTab(tr("Done"));
     tabs_->setExpanding(true);
     tabs_->setDocumentMode(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makePageHeader(QStringLiteral("Goods Issue"), this));
+    layout->addWidget(makePageHeader(tr("Goods Issue"), this));
     layout->addWidget(tabs_);
     layout->addWidget(content_, 1);
 

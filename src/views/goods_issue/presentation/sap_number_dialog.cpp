@@ -1,6 +1,7 @@
 #include "views/goods_issue/presentation/sap_number_dialog.h"
 #include "shared/custom_buttons.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,15 +17,15 @@ SAPNumberDialog::SAPNumberDialog(
     , error_(new QLabel(this))
 {
     setObjectName(QStringLiteral("sapNumberDialog"));
-    setWindowTitle(QStringLiteral("Warning"));
-    setAccessibleName(QStringLiteral("Warning"));
+    setWindowTitle(tr("Warning"));
+    setAccessibleName(tr("Warning"));
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setMaximumSize(368, 756);
 
     auto *layout = new QVBoxLayout(this);
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Warning"), this);
+    auto *title = new QLabel(tr("Warning"), this);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -39,9 +40,9 @@ SAPNumberDialog::SAPNumberDialog(
     layout->addWidget(new QLabel(message, this));
 
     box_->setObjectName(QStringLiteral("sapNumberBox"));
-    box_->setPlaceholderText(QStringLiteral("SAP Number"));
-    box_->setAccessibleName(QStringLiteral("SAP Number"));
-    box_->setAccessibleDescription(QStringLiteral("The SAP document number, digits only"));
+    box_->setPlaceholderText(tr("SAP Number"));
+    box_->setAccessibleName(tr("SAP Number"));
+    box_->setAccessibleDescription(tr("The SAP document number, digits only"));
     box_->setInputMethodHints(Qt::ImhDigitsOnly);
     error_->setObjectName(QStringLiteral("sapNumberError"));
     QPalette errorPalette = error_->palette();
@@ -53,12 +54,11 @@ SAPNumberDialog::SAPNumberDialog(
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new CustomButton(
-        QStringLiteral("Cancel"), [this] { reject(); }, this);
-    cancel->setAccessibleDescription(QStringLiteral("Closes without recording a number"));
+        tr("Cancel"), [this] { reject(); }, this);
+    cancel->setAccessibleDescription(tr("Closes without recording a number"));
     ok_ = new CustomFilledButton(
-        QStringLiteral("OK"), [this] { submit(); }, this);
-    ok_->setAccessibleDescription(
-        QStringLiteral("Records the number on every selected goods issue"));
+        tr("OK"), [this] { submit(); }, this);
+    ok_->setAccessibleDescription(tr("Records the number on every selected goods issue"));
     buttons->addWidget(cancel);
     buttons->addWidget(ok_);
     layout->addLayout(buttons);
@@ -109,13 +109,14 @@ void SAPNumberDialog::submit()
 void SAPNumberDialog::render()
 {
     const bool empty = box_->text().isEmpty();
-    error_->setText(empty ? QStringLiteral("SAP Number is required") : QString());
+    error_->setText(empty ? tr("SAP Number is required") : QString());
     ok_->setEnabled(!empty);
 }
 
 void openSapNumberField(QWidget *page, std::function<void(const QString &)> onSubmit)
 {
-    auto *dialog = new SAPNumberDialog(
-        page->window(), QStringLiteral("Are you sure you want to proceed?"), std::move(onSubmit));
+    auto *dialog = new SAPNumberDialog(page->window(),
+        QCoreApplication::translate("SapNumberDialog", "Are you sure you want to proceed?"),
+        std::move(onSubmit));
     dialog->open();
 }

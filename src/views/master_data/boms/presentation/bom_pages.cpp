@@ -99,7 +99,7 @@ QVariant BomListDataSource::data(const QModelIndex &index, int role) const
         if (role == Qt::DecorationRole)
             return QIcon(QStringLiteral(":/assets/icons/sm_right_arrow.svg"));
         if (role == Qt::ToolTipRole)
-            return QStringLiteral("Open %1").arg(bom.itemCode);
+            return tr("Open %1").arg(bom.itemCode);
         return GridCells::text(bom.itemCode, role, false);
     case 1:
         return GridCells::amount(bom.quantity, role, false);
@@ -135,23 +135,23 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("billOfMaterialsPage"));
     search_->setObjectName(QStringLiteral("bomSearchBox"));
-    search_->setPlaceholderText(QStringLiteral("Search"));
-    search_->setAccessibleName(QStringLiteral("Search"));
+    search_->setPlaceholderText(tr("Search"));
+    search_->setAccessibleName(tr("Search"));
     search_->setFixedWidth(200);
     connect(search_, &QLineEdit::returnPressed, this,
         [this] { bloc_.add(SearchByKeyword {search_->text()}); });
 
     auto *header = new QHBoxLayout;
-    header->addWidget(makePageHeader(QStringLiteral("Bill Of Materials"), this));
+    header->addWidget(makePageHeader(tr("Bill Of Materials"), this));
     header->addStretch();
     header->addWidget(search_);
     auto *commands = new QHBoxLayout;
     auto *newButton = new CustomButton(
-        QStringLiteral("New"), [this] { openEditor(nullptr); }, this);
+        tr("New"), [this] { openEditor(nullptr); }, this);
     newButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    newButton->setAccessibleDescription(QStringLiteral("Starts a new bill of materials"));
+    newButton->setAccessibleDescription(tr("Starts a new bill of materials"));
     auto *refresh = new CustomButton(
-        QStringLiteral("Refresh"),
+        tr("Refresh"),
         [this] {
             search_->clear();
             bloc_.add(LoadBoMs {});
@@ -159,15 +159,14 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
         this);
     refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     refresh->setAccessibleDescription(
-        QStringLiteral("Clears the search and loads the bills of materials again"));
+        tr("Clears the search and loads the bills of materials again"));
     commands->addWidget(newButton);
     commands->addWidget(refresh);
     commands->addStretch();
 
     grid_->setObjectName(QStringLiteral("bomsTable"));
-    grid_->setAccessibleName(QStringLiteral("Bills of materials"));
-    grid_->setAccessibleDescription(
-        QStringLiteral("Enter on the item code opens that bill of materials"));
+    grid_->setAccessibleName(tr("Bills of materials"));
+    grid_->setAccessibleDescription(tr("Enter on the item code opens that bill of materials"));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setCellAction(0, [this](const QModelIndex &index) {
         // By the row's place among the shown rows, so sorting opens the bill shown.
@@ -287,7 +286,7 @@ QVariant BomRowDataSource::data(const QModelIndex &index, int role) const
         if (role == Qt::DecorationRole)
             return QIcon(QStringLiteral(":/assets/icons/gear.svg"));
         if (role == Qt::ToolTipRole)
-            return QStringLiteral("Row menu");
+            return tr("Row menu");
         return GridCells::text(row.itemCode, role, false);
     case 1:
         return GridCells::amount(row.quantity, role, false);
@@ -316,8 +315,8 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     , unit_(new QLineEdit)
 {
     setObjectName(QStringLiteral("bomRowForm"));
-    setWindowTitle(QStringLiteral("BoM Row Form"));
-    setAccessibleName(QStringLiteral("BoM Row Form"));
+    setWindowTitle(tr("BoM Row Form"));
+    setAccessibleName(tr("BoM Row Form"));
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
     const bool mobile = Responsive::isMobile(window ? window->width() : 600);
@@ -328,16 +327,15 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     auto *refresh = itemCode_->addAction(
         style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
     refresh->setObjectName(QStringLiteral("refreshProducts"));
-    refresh->setText(QStringLiteral("Refresh products"));
+    refresh->setText(tr("Refresh products"));
     quantity_->setObjectName(QStringLiteral("rowQuantityBox"));
     unit_->setObjectName(QStringLiteral("rowUnitBox"));
     unit_->setEnabled(false);
-    itemCode_->setAccessibleDescription(
-        QStringLiteral("The component; choose one of the suggestions"));
-    quantity_->setAccessibleDescription(QStringLiteral("How much of the component the bill uses"));
-    unit_->setAccessibleDescription(QStringLiteral("The component's unit, filled in from the item code"));
+    itemCode_->setAccessibleDescription(tr("The component; choose one of the suggestions"));
+    quantity_->setAccessibleDescription(tr("How much of the component the bill uses"));
+    unit_->setAccessibleDescription(tr("The component's unit, filled in from the item code"));
 
-    auto *title = new QLabel(QStringLiteral("BoM Row Form"));
+    auto *title = new QLabel(tr("BoM Row Form"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -346,13 +344,12 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->addWidget(title);
     contentLayout->addWidget(
-        labelledField(QStringLiteral("Item Code"), itemCode_, itemCodeMessage_, 560, content));
+        labelledField(tr("Item Code"), itemCode_, itemCodeMessage_, 560, content));
     contentLayout->addSpacing(10);
     auto *pair = new QHBoxLayout;
     pair->setSpacing(10);
-    pair->addWidget(
-        labelledField(QStringLiteral("Quantity *"), quantity_, quantityMessage_, 275, content));
-    pair->addWidget(labelledField(QStringLiteral("UoM"), unit_, nullptr, 275, content));
+    pair->addWidget(labelledField(tr("Quantity *"), quantity_, quantityMessage_, 275, content));
+    pair->addWidget(labelledField(tr("UoM"), unit_, nullptr, 275, content));
     contentLayout->addLayout(pair);
     auto *scroll = new QScrollArea;
     scroll->setWidget(content);
@@ -363,13 +360,13 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *close = new CustomButton(
-        QStringLiteral("Close"), [this] { reject(); }, this);
-    close->setAccessibleDescription(QStringLiteral("Closes the form without changing the bill"));
+        tr("Close"), [this] { reject(); }, this);
+    close->setAccessibleDescription(tr("Closes the form without changing the bill"));
     buttons->addWidget(close);
     submit_ = new CustomFilledButton(
-        row_ ? QStringLiteral("Update") : QStringLiteral("Add"), [this] { confirm(); }, this);
-    submit_->setAccessibleDescription(row_ ? QStringLiteral("Puts the changed row into the bill")
-                                           : QStringLiteral("Adds the row to the bill"));
+        row_ ? tr("Update") : tr("Add"), [this] { confirm(); }, this);
+    submit_->setAccessibleDescription(
+        row_ ? tr("Puts the changed row into the bill") : tr("Adds the row to the bill"));
     buttons->addWidget(submit_);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
@@ -440,28 +437,26 @@ void BoMRowForm::onItemCodeChanged(const QString &text)
 void BoMRowForm::render()
 {
     const bool selected = selectedItemCode_ && selectedUnit_;
-    showMessageIf(itemCodeMessage_, !selected, QStringLiteral("Invalid item code."));
-    showMessageIf(quantityMessage_, quantity_->text().isEmpty(), QStringLiteral("Required field."));
+    showMessageIf(itemCodeMessage_, !selected, tr("Invalid item code."));
+    showMessageIf(quantityMessage_, quantity_->text().isEmpty(), tr("Required field."));
     submit_->setEnabled(selected && !quantity_->text().isEmpty());
 }
 
 void BoMRowForm::confirm()
 {
     QPointer<BoMRowForm> self(this);
-    CustomDialogBox::warningMessage(
-        this, QStringLiteral("Are you sure you want to proceed?"), [self] {
-            if (!self || !self->selectedItemCode_ || !self->selectedUnit_
-                || !self->quantity_->value())
-                return;
-            BoMRowModel row {self->row_ ? self->row_->id : std::nullopt,
-                self->row_ ? self->row_->bomId : std::nullopt, *self->selectedItemCode_,
-                *self->quantity_->value(), *self->selectedUnit_, false};
-            if (self->position_)
-                self->bloc_.add(BoMEvents::BomRowUpdated {*self->position_, row});
-            else
-                self->bloc_.add(BoMEvents::BomRowAdded {row});
-            self->accept();
-        });
+    CustomDialogBox::warningMessage(this, tr("Are you sure you want to proceed?"), [self] {
+        if (!self || !self->selectedItemCode_ || !self->selectedUnit_ || !self->quantity_->value())
+            return;
+        BoMRowModel row {self->row_ ? self->row_->id : std::nullopt,
+            self->row_ ? self->row_->bomId : std::nullopt, *self->selectedItemCode_,
+            *self->quantity_->value(), *self->selectedUnit_, false};
+        if (self->position_)
+            self->bloc_.add(BoMEvents::BomRowUpdated {*self->position_, row});
+        else
+            self->bloc_.add(BoMEvents::BomRowAdded {row});
+        self->accept();
+    });
 }
 
 // ---- Editor ------------------------------------------------------------------
@@ -500,52 +495,49 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     baked_->setObjectName(QStringLiteral("bakedBox"));
     totalDw_->setObjectName(QStringLiteral("totalDwBox"));
     itemCode_->setAccessibleDescription(
-        QStringLiteral("The product this bill makes; choose one of the suggestions"));
-    quantity_->setAccessibleDescription(QStringLiteral("How many the bill makes"));
-    uom_->setAccessibleDescription(QStringLiteral("The product's unit, filled in from the item code"));
-    baseWeight_->setAccessibleDescription(QStringLiteral("The weight the quantities are based on"));
-    baseUom_->setAccessibleDescription(QStringLiteral("The unit of the base weight"));
-    unbake_->setAccessibleDescription(QStringLiteral("Unbaked dough weight per piece"));
-    baked_->setAccessibleDescription(QStringLiteral("Baked dough weight per piece"));
-    totalDw_->setAccessibleDescription(QStringLiteral("Total dough weight"));
+        tr("The product this bill makes; choose one of the suggestions"));
+    quantity_->setAccessibleDescription(tr("How many the bill makes"));
+    uom_->setAccessibleDescription(tr("The product's unit, filled in from the item code"));
+    baseWeight_->setAccessibleDescription(tr("The weight the quantities are based on"));
+    baseUom_->setAccessibleDescription(tr("The unit of the base weight"));
+    unbake_->setAccessibleDescription(tr("Unbaked dough weight per piece"));
+    baked_->setAccessibleDescription(tr("Baked dough weight per piece"));
+    totalDw_->setAccessibleDescription(tr("Total dough weight"));
 
     auto *back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back to the list of bills of materials"));
+    back->setAccessibleName(tr("Back"));
+    back->setToolTip(tr("Back to the list of bills of materials"));
     back->setArrowType(Qt::LeftArrow);
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] { context_.router.closeBomForm(); });
     auto *header = new QHBoxLayout;
-    header->addWidget(makePageHeader(QStringLiteral("Bill Of Material Form"), this));
+    header->addWidget(makePageHeader(tr("Bill Of Material Form"), this));
     header->addStretch();
     header->addWidget(back);
 
     auto *fields = new QWidget(this);
     auto *flow = new FlowLayout(fields, 10);
+    flow->addWidget(labelledField(tr("Item Code *"), itemCode_, itemCodeMessage_, 300, fields));
+    flow->addWidget(labelledField(tr("Quantity *"), quantity_, quantityMessage_, 150, fields));
+    flow->addWidget(labelledField(tr("Uom"), uom_, nullptr, 150, fields));
     flow->addWidget(
-        labelledField(QStringLiteral("Item Code *"), itemCode_, itemCodeMessage_, 300, fields));
-    flow->addWidget(
-        labelledField(QStringLiteral("Quantity *"), quantity_, quantityMessage_, 150, fields));
-    flow->addWidget(labelledField(QStringLiteral("Uom"), uom_, nullptr, 150, fields));
-    flow->addWidget(labelledField(
-        QStringLiteral("Base Weight *"), baseWeight_, baseWeightMessage_, 150, fields));
-    flow->addWidget(
-        labelledField(QStringLiteral("Base UoM *"), baseUom_, baseUomMessage_, 150, fields));
-    flow->addWidget(labelledField(QStringLiteral("Unbake dw/pc"), unbake_, nullptr, 150, fields));
-    flow->addWidget(labelledField(QStringLiteral("Baked dw/pc"), baked_, nullptr, 150, fields));
-    flow->addWidget(labelledField(QStringLiteral("Total dw"), totalDw_, nullptr, 150, fields));
+        labelledField(tr("Base Weight *"), baseWeight_, baseWeightMessage_, 150, fields));
+    flow->addWidget(labelledField(tr("Base UoM *"), baseUom_, baseUomMessage_, 150, fields));
+    flow->addWidget(labelledField(tr("Unbake dw/pc"), unbake_, nullptr, 150, fields));
+    flow->addWidget(labelledField(tr("Baked dw/pc"), baked_, nullptr, 150, fields));
+    flow->addWidget(labelledField(tr("Total dw"), totalDw_, nullptr, 150, fields));
 
     auto *addRow = new CustomButton(
-        QStringLiteral("Add Row"),
+        tr("Add Row"),
         [this] { (new BoMRowForm(context_, bloc_, std::nullopt, std::nullopt, window()))->open(); },
         this);
-    addRow->setAccessibleDescription(QStringLiteral("Adds a component row to the bill"));
+    addRow->setAccessibleDescription(tr("Adds a component row to the bill"));
     rowsGrid_->setObjectName(QStringLiteral("bomRowsTable"));
-    rowsGrid_->setAccessibleName(QStringLiteral("Component rows"));
+    rowsGrid_->setAccessibleName(tr("Component rows"));
     rowsGrid_->setAccessibleDescription(
-        QStringLiteral("Enter on the first cell opens the row's menu to edit or remove it"));
+        tr("Enter on the first cell opens the row's menu to edit or remove it"));
     rowsGrid_->setCellAction(0, [this](const QModelIndex &index) { openRowMenu(index); });
     rowsPager_->setRowsPerPage(rowsPerPage_);
     rowsPager_->setPageChangeHook([this](int from, int to) {
@@ -565,10 +557,9 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     rowsLayout->addWidget(rowsPager_);
 
     submit_ = new CustomFilledButton(
-        args_.selectedBoMObj ? QStringLiteral("Update") : QStringLiteral("Add"),
+        args_.selectedBoMObj ? tr("Update") : tr("Add"),
         [this] {
-            CustomDialogBox::warningMessage(this,
-                QStringLiteral("Are you sure you want to proceed?"),
+            CustomDialogBox::warningMessage(this, tr("Are you sure you want to proceed?"),
                 [self = QPointer<BillOfMaterialFormPage>(this)] {
                     if (self)
                         self->bloc_.add(BoMEvents::ButtonSubmitted {});
@@ -576,7 +567,7 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
         },
         this);
     submit_->setObjectName(QStringLiteral("submitButton"));
-    submit_->setAccessibleDescription(QStringLiteral("Saves the bill of materials on the server"));
+    submit_->setAccessibleDescription(tr("Saves the bill of materials on the server"));
 
     auto *form = new QVBoxLayout;
     form->setContentsMargins(10, 10, 10, 10);
@@ -699,13 +690,13 @@ void BillOfMaterialFormPage::render()
 {
     const CreateUpdateBoMState &state = bloc_.state();
     showMessageIf(itemCodeMessage_, state.fItemCode.status() == InputStatus::invalid,
-        QStringLiteral("Invalid Item Code"));
-    showMessageIf(quantityMessage_, state.fQuantity.status() == InputStatus::invalid,
-        QStringLiteral("Required field!"));
+        tr("Invalid Item Code"));
+    showMessageIf(
+        quantityMessage_, state.fQuantity.status() == InputStatus::invalid, tr("Required field!"));
     showMessageIf(baseWeightMessage_, state.fBaseWeight.status() == InputStatus::invalid,
-        QStringLiteral("Required field!"));
-    showMessageIf(baseUomMessage_, state.fBaseUom.status() == InputStatus::invalid,
-        QStringLiteral("Invalid base uom"));
+        tr("Required field!"));
+    showMessageIf(
+        baseUomMessage_, state.fBaseUom.status() == InputStatus::invalid, tr("Invalid base uom"));
     submit_->setEnabled(isValidated(state.status));
 }
 
@@ -728,18 +719,16 @@ void BillOfMaterialFormPage::openRowMenu(const QModelIndex &index)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("rowMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *edit = menu->addAction(
-        QIcon(QStringLiteral(":/assets/icons/pencil.svg")), QStringLiteral("Edit"));
+    QAction *edit = menu->addAction(QIcon(QStringLiteral(":/assets/icons/pencil.svg")), tr("Edit"));
     edit->setObjectName(QStringLiteral("editRow"));
-    QAction *remove = menu->addAction(
-        QIcon(QStringLiteral(":/assets/icons/bin.svg")), QStringLiteral("Remove"));
+    QAction *remove
+        = menu->addAction(QIcon(QStringLiteral(":/assets/icons/bin.svg")), tr("Remove"));
     remove->setObjectName(QStringLiteral("removeRow"));
     connect(edit, &QAction::triggered, this, [this, chosen] {
         (new BoMRowForm(context_, bloc_, chosen.row, chosen.position, window()))->open();
     });
     connect(remove, &QAction::triggered, this, [this, chosen] {
-        CustomDialogBox::warningMessage(this,
-            QStringLiteral("Are you sure you want to remove this row?"),
+        CustomDialogBox::warningMessage(this, tr("Are you sure you want to remove this row?"),
             [self = QPointer<BillOfMaterialFormPage>(this), position = chosen.position] {
                 if (self)
                     self->bloc_.add(BoMEvents::BomRowRemoved {position});
