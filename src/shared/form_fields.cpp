@@ -70,7 +70,13 @@ NumberBox::NumberBox(QWidget *parent)
     setAlignment(Qt::AlignRight);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const QString allowed = allowedPart(text);
+        QString allowed = allowedPart(text);
+        // An amount too large to hold exactly is refused whole rather than cut
+        // to a different number.
+        if (allowed.indexOf(u'.') > maxIntegerDigits
+            || (!allowed.contains(u'.') && allowed.size() > maxIntegerDigits))
+            allowed = accepted_;
+        accepted_ = allowed;
         if (allowed != text) {
             const QSignalBlocker blocker(this);
             setText(allowed);
@@ -102,6 +108,7 @@ void NumberBox::showValue(std::optional<double> value)
 {
     const QSignalBlocker blocker(this);
     setText(value ? QString::number(*value, 'f', 2) : QString());
+    accepted_ = text();
 }
 
 SuggestionBox::SuggestionBox(QWidget *parent)

@@ -49,9 +49,15 @@ public:
     void showValue(std::optional<double> value);
     // The leading part of `text` that an amount may have.
     static QString allowedPart(const QString &text);
+    // Whole-number digits an amount may have: with two decimals that is as
+    // many as a double holds exactly.
+    static constexpr int maxIntegerDigits = 13;
 
 Q_SIGNALS:
     void valueEdited(std::optional<double> value);
+
+private:
+    QString accepted_; // the text before the edit being filtered
 };
 
 // A text box that suggests the codes containing what is typed (trimmed,

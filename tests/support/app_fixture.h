@@ -18,9 +18,10 @@ struct AppFixture
     std::unique_ptr<AuthRepo> auth;
     std::unique_ptr<MyApp> app;
 
-    void setUpBackend()
+    void setUpBackend(
+        std::chrono::milliseconds transferTimeout = HttpClientSettings {}.transferTimeout)
     {
-        f = std::make_unique<RepoFixture>();
+        f = std::make_unique<RepoFixture>(transferTimeout);
         awaitTask(f->store->init());
         loginApi = std::make_unique<LoginAPI>(*f->client);
     }

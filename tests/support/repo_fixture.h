@@ -11,10 +11,19 @@
 // repository or state holder needs to run against a real server.
 struct RepoFixture
 {
+    explicit RepoFixture(
+        std::chrono::milliseconds transferTimeout = HttpClientSettings {}.transferTimeout)
+    {
+        HttpClientSettings settings = HttpClientSettings::forServer(server->url());
+        settings.transferTimeout = transferTimeout;
+        client = std::make_unique<HttpClient>(settings);
+        api = std::make_unique<BaseAPI>(*client);
+    }
+
     std::unique_ptr<TestHttpServer> server = std::make_unique<TestHttpServer>();
-    std::unique_ptr<HttpClient> client
-        = std::make_unique<HttpClient>(HttpClientSettings::forServer(server->url()));
-    std::unique_ptr<BaseAPI> api = std::make_unique<BaseAPI>(*client);
-    std::unique_ptr<LocalStorageRepo> store = std::make_unique<LocalStorageRepo>(
-        QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128));
+    std::unique_ptr<HttpClient> client;
+    std::unique_ptr<BaseAPI> api;
+    QString storeService
+        = QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    std::unique_ptr<LocalStorageRepo> store = std::make_unique<LocalStorageRepo>(storeService);
 };

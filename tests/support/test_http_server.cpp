@@ -34,6 +34,7 @@ TestHttpServer::TestHttpServer(QObject *parent)
     : QObject(parent)
 {
     server_.listen(QHostAddress::LocalHost);
+    port_ = server_.serverPort();
     connect(&server_, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
 }
 
@@ -46,7 +47,19 @@ TestHttpServer::~TestHttpServer()
 
 QUrl TestHttpServer::url() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_));
+}
+
+void TestHttpServer::stopListening()
+{
+    server_.close();
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+        socket->abort();
+}
+
+bool TestHttpServer::resumeListening()
+{
+    return server_.listen(QHostAddress::LocalHost, port_);
 }
 
 void TestHttpServer::onNewConnection()

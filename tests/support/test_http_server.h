@@ -72,7 +72,7 @@ public:
     ~TestHttpServer() override;
 
     QUrl url() const;
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return port_; }
 
     void enqueue(CannedReply reply) { queue_.push_back(std::move(reply)); }
     void setHandler(std::function<CannedReply(const RecordedRequest &)> handler)
@@ -88,6 +88,11 @@ public:
     // Answers the held request at `index` (arrival order among those still held).
     void answerHeld(int index, const CannedReply &reply);
 
+    // Stops accepting and drops every open connection, so the next call is
+    // refused; resumeListening() opens the same port again.
+    void stopListening();
+    bool resumeListening();
+
     // Waits, running the event loop, until `count` requests have arrived.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -100,6 +105,7 @@ private:
     void respond(QTcpSocket *socket, const CannedReply &reply);
 
     QTcpServer server_;
+    quint16 port_ = 0;
     std::deque<CannedReply> queue_;
     std::function<CannedReply(const RecordedRequest &)> handler_;
     QList<RecordedRequest> requests_;

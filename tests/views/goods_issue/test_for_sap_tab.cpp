@@ -63,6 +63,7 @@ class TestForSapTab : public QObject, private AppFixture
     Q_OBJECT
     QList<QByteArray> updates;
     bool failLoads = false;
+    std::optional<CannedReply> loadFault; // what the next goods-issue loads meet
 
     ForSapTab *tab() const { return app->window().findChild<ForSapTab *>(); }
     QAbstractItemModel *grid() const
@@ -99,9 +100,10 @@ private Q_SLOTS:
 
     void init()
     {
-        setUpBackend();
+        setUpBackend(std::chrono::seconds(4)); // short, for the server that never answers
         updates.clear();
         failLoads = false;
+        loadFault.reset();
         f->server->setHandler([this](const RecordedRequest &request) {
             if (request.path.endsWith(QLatin1String("/update/sap_num/"))) {
                 updates << request.body;
@@ -112,6 +114,8 @@ private Q_SLOTS:
                     R"({"data": [{"id": 1, "code": "MAIN"}, {"id": 2, "code": "NORTH"}]})");
             if (failLoads)
                 return CannedReply::text("", 500, "Internal Server Error");
+            if (loadFault)
+                return *loadFault;
             return page(request);
         });
         storeSignedInUser(user);
@@ -205,6 +209,97 @@ private Q_SLOTS:
         QCOMPARE(
             grid()->index(0, 1).data().toString(), QStringLiteral("GI-1")); // the last page stays
         QCOMPARE(selectedIds(), QList<qint64> {1});
+    }
+
+    // F5 in the grid, as a user back in the window after a dialog would press it.
+    bool reloadWithF5()
+    {
+        app->window().activateWindow();
+        if (!QTest::qWaitForWindowActive(&app->window()))
+            return false;
+        auto *view = find<QTableView>(QStringLiteral("goodsIssueGrid"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F5);
+        return true;
+    }
+
+    // Every cell of the sums table, row by row.
+    QStringList sumsShown() const
+    {
+        QStringList cells;
+        QAbstractItemModel *sums = find<QTableView>(QStringLiteral("selectedItemTable"))->model();
+        for (int row = 0; row < sums->rowCount(); ++row)
+            for (int column = 0; column < sums->columnCount(); ++column)
+                cells << sums->index(row, column).data().toString();
+        return cells;
+    }
+
+    void networkFaultsLoseNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<CannedReply>("reply");
+        QTest::addColumn<QString>("message");
+        const CannedReply none;
+        QTest::newRow("connection refused") << "refused" << none << "refused";
+        QTest::newRow("reset mid-body") << "" << CannedReply::resetMidBody() << "";
+        QTest::newRow("truncated JSON")
+            << "" << CannedReply::json("{\"data\": [{\"id\": 1, \"refer") << "malformed";
+        QTest::newRow("not JSON under a JSON type")
+            << "" << CannedReply::json("<html>Gateway</html>") << "malformed";
+        QTest::newRow("500 plain") << "" << CannedReply::text("oops", 500, "Internal Server Error")
+                                   << "Error Code 500: Internal Server Error";
+        QTest::newRow("503 with a message")
+            << "" << CannedReply::json(R"({"message": "Down for baking"})", 503, "Unavailable")
+            << "Down for baking";
+        QTest::newRow("401 with a message")
+            << "" << CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized")
+            << "Token expired";
+        QTest::newRow("never answers") << "" << CannedReply::silent() << "Connection timed out";
+        QTest::newRow("wrong shape")
+            << "" << CannedReply::json(R"({"data": [{"id": 1, "reference": "GI-1", "transdate":
+                   "2024-03-07T14:05:00", "sap_number": "4711", "issue_row": []}],
+                   "pagination": {"total": 1, "pages": 1, "current_page": 1}})")
+            << "sap_number";
+    }
+
+    void networkFaultsLoseNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(CannedReply, reply);
+        QFETCH(QString, message);
+        tick(0);
+        tick(2);
+        const QList<qint64> selection = selectedIds();
+        const QStringList sums = sumsShown();
+        QVERIFY(!sums.isEmpty());
+
+        if (fault == QLatin1String("refused"))
+            f->server->stopListening();
+        else
+            loadFault = reply;
+        QVERIFY(reloadWithF5());
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"), false, 15000);
+        QVERIFY(error);
+        const QString shown = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
+        QVERIFY2(
+            !shown.isEmpty() && shown.contains(message, Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY(!app->overlay().isShown());
+        QTest::keyClick(error, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(selectedIds(), selection);
+        QCOMPARE(sumsShown(), sums);
+        QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-1"));
+
+        // The next good answer works and the selection is still there.
+        loadFault.reset();
+        if (fault == QLatin1String("refused"))
+            QVERIFY(f->server->resumeListening());
+        QVERIFY(reloadWithF5());
+        QVERIFY(settle());
+        QTRY_COMPARE(tab()->fetchBloc().state().status, FetchingStatus::success);
+        QCOMPARE(grid()->rowCount(), 20);
+        QCOMPARE(selectedIds(), selection);
+        QCOMPARE(sumsShown(), sums);
     }
 
     void pageSizeGoesBackToTheFirstPage()
@@ -360,6 +455,62 @@ private Q_SLOTS:
         QTRY_COMPARE(list->count(), 2);
         Q_EMIT list->itemActivated(list->item(1));
         QTRY_COMPARE(find<QLineEdit>(QStringLiteral("branchBox"))->text(), QStringLiteral("NORTH"));
+    }
+
+    void searchTextReachesTheServerExactly()
+    {
+        find<QToolButton>(QStringLiteral("filterButton"))->click();
+        QTest::keyClick(find<QLineEdit>(QStringLiteral("branchBox")), Qt::Key_Space);
+        QVERIFY(waitForModal(QStringLiteral("branchSelectionDialog")));
+        auto *search = QApplication::activeModalWidget()->findChild<QLineEdit *>(
+            QStringLiteral("branchSearchBox"));
+        const QString typed = QStringLiteral("A&B=C+D#E%F G ñ 北");
+        const auto lastSearch = [this] {
+            const RecordedRequest last
+                = f->server->requests().value(f->server->requests().size() - 1);
+            return last.query.isEmpty() ? QString() : last.query.first().second;
+        };
+        search->setText(typed);
+        QTRY_COMPARE(lastSearch(), typed);
+        const RecordedRequest &request = f->server->requests().last();
+        QCOMPARE(request.query.size(), 1);
+        QCOMPARE(request.query.first().first, QStringLiteral("q"));
+        // '+' is sent encoded, so no server can read it as a space.
+        QVERIFY2(request.rawQuery.contains("%2B") && !request.rawQuery.contains('+'),
+            request.rawQuery.constData());
+
+        // A megabyte pasted by mistake is cut to what a branch code could be.
+        QApplication::clipboard()->setText(QString(1 << 20, u'x'));
+        search->selectAll();
+        search->paste();
+        QCOMPARE(search->text(), QString(100, u'x'));
+        QTRY_COMPARE(lastSearch(), search->text());
+    }
+
+    void sapNumbersTooLargeAreRefusedReadably_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::newRow("30 digits") << QString(30, u'7');
+        QTest::newRow("10,000 pasted digits") << QString(10000, u'9');
+    }
+
+    void sapNumbersTooLargeAreRefusedReadably()
+    {
+        QFETCH(QString, entered);
+        tick(0);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+        QVERIFY(dialog);
+        QApplication::clipboard()->setText(entered);
+        dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox"))->paste();
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+        QVERIFY(error);
+        const QString text = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
+        QVERIFY2(text.contains(QLatin1String("too large")) && text.size() < 80, qPrintable(text));
+        QVERIFY(updates.isEmpty());
+        QCOMPARE(selectedIds(), QList<qint64> {1});
     }
 
     void sortingKeepsRowsWithTheirIssues()

@@ -10,6 +10,7 @@
 #include "views/goods_issue/presentation/goods_issue_grid.h"
 #include "views/master_data/boms/presentation/bom_pages.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,6 +261,10 @@ private Q_SLOTS:
                                                        << "1.23";
         QTest::newRow("trailing point") << "12."
                                         << "12.";
+        QTest::newRow("fourteenth whole digit refused") << "12345678901234"
+                                                        << "1234567890123";
+        QTest::newRow("decimals after thirteen digits") << "1234567890123.456"
+                                                        << "1234567890123.45";
     }
 
     void numberBoxFilter()
@@ -269,6 +274,17 @@ private Q_SLOTS:
         NumberBox box;
         QTest::keyClicks(&box, typed);
         QCOMPARE(box.text(), kept);
+    }
+
+    void numberBoxRefusesAHugePaste()
+    {
+        NumberBox box;
+        QTest::keyClicks(&box, QStringLiteral("12.5"));
+        QApplication::clipboard()->setText(QString(1 << 20, u'9'));
+        box.selectAll();
+        box.paste();
+        QCOMPARE(box.text(), QStringLiteral("12.5")); // refused whole, not cut to another number
+        QCOMPARE(box.value(), 12.5);
     }
 };
 

@@ -119,6 +119,7 @@ SelectionBranchDialogModal::SelectionBranchDialogModal(
 {
     setObjectName(QStringLiteral("branchDialog"));
     search_->setObjectName(QStringLiteral("branchSearchBox"));
+    search_->setMaxLength(100); // branch codes are short; a stray huge paste is cut here
     search_->setAccessibleName(tr("Search"));
     search_->setAccessibleDescription(tr("Shows the branches whose code holds this text"));
     list_->setObjectName(QStringLiteral("branchList"));

@@ -395,7 +395,9 @@ void ForSapTab::submitSapNumber(const QString &entered)
     bool fits = false;
     const qint64 sapNumber = entered.toLongLong(&fits);
     if (!fits) {
-        CustomDialogBox::errorMessage(this, tr("The SAP number %1 is too large.").arg(entered));
+        // A pasted wall of digits is shortened, so the message stays readable.
+        const QString shown = entered.size() > 24 ? entered.left(20) + QChar(0x2026) : entered;
+        CustomDialogBox::errorMessage(this, tr("The SAP number %1 is too large.").arg(shown));
         return;
     }
     update_.add(ButtonSubmitted {*ids, sapNumber});

@@ -1,0 +1,16 @@
+// The answer to the branch search, as the branch repository reads it.
+#include "data/repositories/master_data_repos.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    HttpResponse answer;
+    answer.statusCode = 200;
+    answer.rawBody = fuzzBytes(data, size).toByteArray();
+    answer.json = JsonDocument::parse(answer.rawBody);
+    try {
+        BranchRepo::readBranches(answer);
+    } catch (const JsonReadError &) {
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+// Typed and pasted numbers.
+#include "fuzz_input.h"
+#include "utils/formatters.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    try {
+        formatStringToDecimal(QString::fromUtf8(fuzzBytes(data, size)));
+    } catch (const NumberFormatError &) {
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+// A page of goods issues as the server sends it.
+#include "fuzz_input.h"
+#include "views/goods_issue/data/goods_issue_models.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    readJson(data, size, [](simdjson::dom::element root) {
+        const PaginatedResultGoodsIssue page = PaginatedResultGoodsIssue::fromJson(root);
+        page.toJson().dump();
+    });
+    return 0;
+}
