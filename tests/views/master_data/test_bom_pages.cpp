@@ -58,6 +58,7 @@ class TestBomPages : public QObject, private AppFixture
 {
     Q_OBJECT
     QList<RecordedRequest> saves;
+    std::optional<CannedReply> saveFault; // what the next saves meet
 
     QAbstractItemModel *list() const
     {
@@ -84,8 +85,9 @@ private Q_SLOTS:
 
     void init()
     {
-        setUpBackend();
+        setUpBackend(std::chrono::seconds(4)); // short, for the server that never answers
         saves.clear();
+        saveFault.reset();
         f->server->setHandler([this](const RecordedRequest &request) {
             if (request.path == QLatin1String("/api/bom/get_all"))
                 return CannedReply::json(bills(25));
@@ -95,6 +97,8 @@ private Q_SLOTS:
                 return CannedReply::json(
                     R"({"data": [{"code": "KG"}, {"code": "G"}, {"code": "PC"}]})");
             if (request.path.startsWith(QLatin1String("/api/bom/"))) {
+                if (saveFault)
+                    return *saveFault;
                 saves << request;
                 return CannedReply::json(R"({"message": "Saved"})");
             }
@@ -245,6 +249,81 @@ private Q_SLOTS:
         QVERIFY(saves.first().body.contains(
             R"({"id":102,"bom_id":2,"item_code":"RM-FLOUR","quantity":2.0,"uom":"KG","isRemoved":true})"));
         QVERIFY(saves.first().body.contains(R"("base_uom":"KG")"));
+    }
+
+    // What the form shows: every field and every cell of the rows.
+    QStringList formShown() const
+    {
+        QStringList shown;
+        for (const char *box : {"itemCodeBox", "quantityBox", "uomBox", "baseWeightBox",
+                 "baseUomBox", "unbakeBox", "bakedBox", "totalDwBox"})
+            shown << find<QLineEdit>(QLatin1String(box))->text();
+        QAbstractItemModel *rows = find<QTableView>(QStringLiteral("bomRowsTable"))->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            for (int column = 0; column < rows->columnCount(); ++column)
+                shown << rows->index(row, column).data().toString();
+        return shown;
+    }
+
+    void failedSaveKeepsTheTypedBill_data()
+    {
+        QTest::addColumn<CannedReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("500 plain") << CannedReply::text("oops", 500, "Internal Server Error")
+                                   << "Error Code 500: Internal Server Error";
+        QTest::newRow("503 with a message")
+            << CannedReply::json(R"({"message": "Down for baking"})", 503, "Unavailable")
+            << "Down for baking";
+        QTest::newRow("reset mid-body") << CannedReply::resetMidBody() << "";
+        QTest::newRow("not JSON under a JSON type")
+            << CannedReply::json("<html>Gateway</html>") << "malformed";
+        QTest::newRow("never answers") << CannedReply::silent() << "Connection timed out";
+    }
+
+    void failedSaveKeepsTheTypedBill()
+    {
+        QFETCH(CannedReply, reply);
+        QFETCH(QString, message);
+        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
+        view->setCurrentIndex(list()->index(1, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseUomBox")), QStringLiteral("KG"));
+        find<QLineEdit>(QStringLiteral("baseWeightBox"))->setText(QStringLiteral("3.75"));
+        auto *rows = find<QTableView>(QStringLiteral("bomRowsTable"));
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = app->window().findChild<QMenu *>(QStringLiteral("rowMenu"))));
+        menu->findChild<QAction *>(QStringLiteral("removeRow"))->trigger();
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QTRY_COMPARE(rows->model()->rowCount(), 1);
+        const QStringList typed = formShown();
+
+        saveFault = reply;
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"), false, 15000);
+        QVERIFY(error);
+        const QString shown = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
+        QVERIFY2(
+            !shown.isEmpty() && shown.contains(message, Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY(!app->overlay().isShown());
+        pressOk(error);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(form());
+        QCOMPARE(formShown(), typed);
+
+        // The next good answer saves exactly what was typed.
+        saveFault.reset();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QTRY_COMPARE(saves.size(), 1);
+        QVERIFY(saves.first().body.contains(R"("base_uom":"KG","base_weight":3.75)"));
+        QVERIFY(saves.first().body.contains(
+            R"("item_code":"RM-FLOUR","quantity":2.0,"uom":"KG","isRemoved":true)"));
+        QVERIFY(waitForModal(QStringLiteral("successMessageDialog")));
     }
 
     void numberBoxFilter_data()
