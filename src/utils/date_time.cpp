@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 #include <QTime>
 #include <QTimeZone>
+#include <limits>
 
 namespace {
 
@@ -119,6 +120,10 @@ std::optional<DateTime> DateTime::fromFields(const Fields &f, bool isUtc)
         return std::nullopt;
     const qint64 wallSeconds = (date.toJulianDay() - unixEpochJulianDay) * secondsPerDay
         + f.hour * 3600 + f.minute * 60 + f.second;
+    // Microseconds since 1970 must fit in 64 bits: about 292,000 years either way.
+    constexpr qint64 limitSeconds = std::numeric_limits<qint64>::max() / 1000000 - 2 * 86400;
+    if (wallSeconds > limitSeconds || wallSeconds < -limitSeconds)
+        return std::nullopt;
     qint64 offsetSeconds = 0;
     if (!isUtc) {
         const auto offset = localOffsetAt(date, f.hour);

@@ -52,7 +52,8 @@ Decimal parseDecimal(const QString &original, const QString &text)
         if (error != std::errc() || end == s.data() + i)
             notANumber(original);
         i = size_t(end - s.data());
-        d.exponent += exponent;
+        if (__builtin_add_overflow(d.exponent, exponent, &d.exponent))
+            notANumber(original);
     }
     if (i != s.size())
         notANumber(original);
@@ -61,6 +62,8 @@ Decimal parseDecimal(const QString &original, const QString &text)
         notANumber(original);
     const size_t firstNonZero = d.digits.find_first_not_of('0');
     d.digits = firstNonZero == std::string::npos ? "0" : d.digits.substr(firstNonZero);
+    if (d.digits == "0")
+        d.exponent = 0; // zero has no magnitude: "0E1100000000" must not grow a billion zeros
     return d;
 }
 

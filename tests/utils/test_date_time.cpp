@@ -51,7 +51,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         for (const char *bad : {"", "2024", "2024-3-7", "2024-02-30", "2024-03-07T25:00",
                  "2024-03-07T14", "2024-03-07T14:05:09.", "2024-03-07Z", "2024-03-07T14:05:09+2",
-                 "07/03/2024", "2024-03-07T14:05:09 x"})
+                 "07/03/2024", "2024-03-07T14:05:09 x",
+                 "-832020-03-07"}) // found by fuzzing: beyond 64-bit microseconds
             QTest::newRow(bad) << QString::fromLatin1(bad);
     }
 

@@ -68,6 +68,11 @@ private Q_SLOTS:
                                            << "0.13";
         QTest::newRow("shortest double text") << "0.30000000000000004"
                                               << "0.30";
+        // Found by fuzzing: zero with a huge exponent once built a billion zeros.
+        QTest::newRow("zero with a huge exponent") << "0E1100000000"
+                                                   << "0.00";
+        QTest::newRow("tiny with a huge negative exponent") << "5E-9223372036854775807"
+                                                            << "0.00";
     }
 
     void formatStringToDecimal()
@@ -79,7 +84,8 @@ private Q_SLOTS:
 
     void formatStringToDecimalRejectsNonNumbers()
     {
-        for (const char *bad : {"", " ", "abc", "1.2.3", "12kg", "-", "1e", "1e999", ",", "NaN"})
+        for (const char *bad : {"", " ", "abc", "1.2.3", "12kg", "-", "1e", "1e999", ",", "NaN",
+                 "0.5E-9223372036854775808"})
             QVERIFY_THROWS_EXCEPTION(
                 NumberFormatError, ::formatStringToDecimal(QString::fromLatin1(bad)));
     }
