@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release --parallel "$(nproc)" --target velmora_bench velmora empty_window
+cmake --build build-release --parallel "$(nproc)" --target velmora_bench velmora empty_window page_on_screen
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,9 +38,9 @@ mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen dbus-run-session -- bash -c '
     eval "$(printf "velmora-bench" | gnome-keyring-daemon --daemonize --unlock --components=secrets)"
-    python3 - "$1" "$2" "$3" <<"PY"
+    python3 - "$1" "$2" "$3" "$4" "$5" <<"PY"
 import os, subprocess, sys, time, json
-velmora, empty, out = sys.argv[1:4]
+velmora, empty, out, page_program, page = sys.argv[1:6]
 env = dict(os.environ, VELMORA_REPORT_READY="1")
 samples = {"velmora": [], "empty": []}
 for round in range(12):
@@ -52,9 +52,19 @@ for round in range(12):
         process.wait(timeout=30)
         if round >= 2 and line.startswith("ready "):  # the first rounds warm the caches
             samples[name].append((elapsed, int(line.split()[1])))
+# Memory with the 1000-issue page on screen, against the empty window again.
+samples["page"], samples["page_empty"] = [], []
+for round in range(6):
+    for name, command in (("page_empty", [empty]), ("page", [page_program, page])):
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+        line = process.stdout.readline()
+        process.wait(timeout=60)
+        if round >= 1 and line.startswith("ready "):
+            samples[name].append((0, int(line.split()[1])))
 json.dump(samples, open(out, "w"))
 PY
-' bash build-release/app/velmora build-release/bench/empty_window "$work/startup.json"
+' bash build-release/app/velmora build-release/bench/empty_window "$work/startup.json" \
+    build-release/bench/page_on_screen "$work/page.json"
 
 python3 - "$work/bench.json" "$node_ms" "$work/startup.json" <<'PY'
 import json, statistics, sys
@@ -105,6 +115,14 @@ for label, index, unit, target in (("start-up to login window", 0, "ms", 1.3), (
                  f"<= {target}x", "ok" if ok else "MISSED"))
     if not ok:
         missed.append(label)
+
+page_kb, page_empty_kb = med("page", 1), med("page_empty", 1)
+above_mb = (page_kb - page_empty_kb) / 1024
+ok = above_mb <= 40
+rows.append(("memory, 1000-issue page on screen", f"{page_kb / 1024:.1f} MB", "empty Qt window",
+             f"{page_empty_kb / 1024:.1f} MB", f"+{above_mb:.1f} MB", "<= +40 MB", "ok" if ok else "MISSED"))
+if not ok:
+    missed.append("memory with a page on screen")
 
 widths = [max(len(r[i]) for r in rows + [("what", "figure", "reference", "ref. figure", "ratio", "target", "")]) for i in range(7)]
 header = ("what", "figure", "reference", "ref. figure", "ratio", "target", "")
