@@ -12,13 +12,16 @@ deb=$(ls "$work"/out/velmora_*.deb)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Every dependency names a package that exists here (first alternative).
+# Every dependency names a package installed here, or one that an installed
+# package provides (first alternative).
+provided=$(dpkg-query -W -f='${Provides}\n' | tr ',' '\n' | sed 's/(.*)//' | xargs -n1 | sort -u)
 depends=$(dpkg-deb -f "$deb" Depends)
 IFS=',' read -ra entries <<<"$depends"
 for entry in "${entries[@]}"; do
     name=$(echo "$entry" | sed 's/|.*//; s/(.*)//' | xargs)
     dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' \
-        || fail "dependency $name is not an installed package"
+        || grep -qx "$name" <<<"$provided" \
+        || fail "dependency $name is not an installed or provided package"
 done
 
 # A real dpkg installation into an empty root with its own package database.
