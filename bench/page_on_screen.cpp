@@ -78,8 +78,9 @@ int main(int argc, char *argv[])
         auto opening = store.init();
         co_await std::move(opening);
         store.write(LocalStorageRepo::userDataKey,
-            QStringLiteral(R"({"id": 1, "username": "bench", "isActive": true,)"
-                           R"( "date_updated": null, "branch": "MAIN", "token": "t"})"));
+            QStringLiteral(
+                R"({"id": 1, "username": "bench", "isActive": true,)"
+                R"( "date_updated": "2024-03-07T14:05:09.123Z", "branch": "MAIN", "token": "t"})"));
         store.write(LocalStorageRepo::accessTokenKey, QStringLiteral("t"));
         auth = std::make_unique<AuthRepo>(store, login);
         root = std::make_unique<MyApp>(MyApp::Dependencies {store, *auth, api});
