@@ -73,8 +73,8 @@ NumberBox::NumberBox(QWidget *parent)
         QString allowed = allowedPart(text);
         // An amount too large to hold exactly is refused whole rather than cut
         // to a different number.
-        if (allowed.indexOf(u'.') > maxIntegerDigits
-            || (!allowed.contains(u'.') && allowed.size() > maxIntegerDigits))
+        const qsizetype point = allowed.indexOf(u'.');
+        if ((point < 0 ? allowed.size() : point) > maxIntegerDigits)
             allowed = accepted_;
         accepted_ = allowed;
         if (allowed != text) {

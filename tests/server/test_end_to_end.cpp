@@ -19,6 +19,24 @@
 #include <QUuid>
 #include <QtTest>
 
+namespace {
+
+// A self-signed certificate and its key in `dir` as cert.pem and cert.key,
+// for `commonName` and `subjectAltName`; false when openssl fails.
+bool makeCertificate(
+    const QTemporaryDir &dir, const QString &commonName, const QString &subjectAltName)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+            "/CN=" + commonName, "-addext", "subjectAltName=" + subjectAltName, "-keyout",
+            dir.filePath(QStringLiteral("cert.key")), "-out",
+            dir.filePath(QStringLiteral("cert.pem"))});
+    return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+}
+
+} // namespace
+
 // The client in this process against the demo server as another process.
 class TestEndToEnd : public QObject
 {
@@ -49,7 +67,8 @@ private Q_SLOTS:
             const QString firstReference = grid->index(0, 1).data().toString();
             grid->setData(grid->index(0, 0), Qt::Checked, Qt::CheckStateRole);
             grid->setData(grid->index(1, 0), Qt::Checked, Qt::CheckStateRole);
-            QVERIFY(client.find<QTableView>(QStringLiteral("selectedItemTable"))->model()->rowCount()
+            QVERIFY(
+                client.find<QTableView>(QStringLiteral("selectedItemTable"))->model()->rowCount()
                 > 0);
 
             QTest::mouseClick(
@@ -97,14 +116,10 @@ private Q_SLOTS:
     void certificateForAnotherName()
     {
         QTemporaryDir dir;
-        const QString cert = dir.filePath(QStringLiteral("other.pem"));
-        const QString key = dir.filePath(QStringLiteral("other.key"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                "/CN=erp.example.com", "-addext", "subjectAltName=DNS:erp.example.com", "-keyout",
-                key, "-out", cert});
-        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        QVERIFY(makeCertificate(
+            dir, QStringLiteral("erp.example.com"), QStringLiteral("DNS:erp.example.com")));
+        const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = dir.filePath(QStringLiteral("cert.key"));
         DemoServerProcess server(
             {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
         QVERIFY(server.isReady());
@@ -124,14 +139,9 @@ private Q_SLOTS:
     void privateCertificateAuthority()
     {
         QTemporaryDir dir;
-        const QString cert = dir.filePath(QStringLiteral("server.pem"));
-        const QString key = dir.filePath(QStringLiteral("server.key"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
-                cert});
-        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        QVERIFY(makeCertificate(dir, QStringLiteral("127.0.0.1"), QStringLiteral("IP:127.0.0.1")));
+        const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = dir.filePath(QStringLiteral("cert.key"));
         DemoServerProcess server(
             {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
         QVERIFY(server.isReady());
