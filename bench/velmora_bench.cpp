@@ -146,6 +146,27 @@ void BM_Sums_Reference_ReadEveryRow(benchmark::State &state)
 }
 BENCHMARK(BM_Sums_Reference_ReadEveryRow)->Unit(benchmark::kMillisecond);
 
+// Not a target: what any grouping by the texts must at least do, reading
+// every character of the three texts of every row.
+void BM_Sums_Bound_ReadEveryText(benchmark::State &state)
+{
+    const auto selected = issuesWithRows(10000, 10, 5000);
+    for (auto _ : state) {
+        double total = 0;
+        quint64 characters = 0;
+        for (const GoodsIssueHeaderModel &header : selected)
+            for (const GoodsIssueRowModel &row : header.issueRow()) {
+                total += row.quantity.value_or(0);
+                for (const QString *text : {&*row.itemCode, &*row.whsecode, &*row.uom})
+                    for (QChar c : *text)
+                        characters += c.unicode();
+            }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(characters);
+    }
+}
+BENCHMARK(BM_Sums_Bound_ReadEveryText)->Unit(benchmark::kMillisecond);
+
 // 3. Select All on a 1000-issue page with 10,000 issues selected elsewhere.
 void BM_SelectAll_Tick(benchmark::State &state)
 {

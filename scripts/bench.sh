@@ -99,6 +99,9 @@ if node_ms is not None:
     if value >= node_ms:
         missed.append("page load vs Node")
 check("sums (100k rows, 5k lines) + clipboard", ms("BM_Sums"), "read every row", ms("BM_Sums_Reference_ReadEveryRow"), 3, 20)
+bound = ms("BM_Sums_Bound_ReadEveryText")
+rows.append(("  (bound: read every text character)", f"{bound:.3f} ms", "sums against it", "-",
+             f"{ms('BM_Sums') / bound:.2f}x", "not a target", ""))
 check("Select All tick (1000 on page, 10k selected)", ms("BM_SelectAll_Tick"), "-", None, None, 5)
 check("Select All untick", ms("BM_SelectAll_Untick"), "-", None, None, 5)
 check("grid model, 1000 issues", ms("BM_GridBuild"), "-", None, None, 10)

@@ -135,32 +135,27 @@ QString formatShortestDouble(double value)
     if (value == 0)
         return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
 
-    // Shortest round-trip digits, then laid out as fixed or exponent form.
+    const double magnitude = std::fabs(value);
     char buffer[64];
+    if (magnitude < 1e21 && magnitude >= 1e-6) {
+        // Shortest round-trip digits in fixed form; whole numbers keep a ".0".
+        const auto result = std::to_chars(
+            buffer, buffer + sizeof buffer - 2, value, std::chars_format::fixed);
+        char *end = result.ptr;
+        if (std::find(buffer, end, '.') == end) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+        return QString::fromLatin1(buffer, end - buffer);
+    }
+
+    // Shortest round-trip digits in exponent form, with the exponent's sign.
     const auto result = std::to_chars(
-        buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+        buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     const std::string scientific(buffer, result.ptr);
     const size_t e = scientific.find('e');
-    std::string digits = scientific.substr(0, e);
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const std::string mantissa = scientific.substr(0, e);
     const int exponent = std::stoi(scientific.substr(e + 1));
-    const std::string sign = value < 0 ? "-" : "";
-
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 1e21 || magnitude < 1e-6) {
-        std::string mantissa = digits.substr(0, 1);
-        if (digits.size() > 1)
-            mantissa += '.' + digits.substr(1);
-        return QString::fromStdString(sign + mantissa + 'e' + (exponent >= 0 ? "+" : "-")
-            + std::to_string(std::abs(exponent)));
-    }
-    std::string fixed;
-    if (exponent < 0) {
-        fixed = "0." + std::string(size_t(-exponent - 1), '0') + digits;
-    } else if (size_t(exponent) + 1 >= digits.size()) {
-        fixed = digits + std::string(size_t(exponent) + 1 - digits.size(), '0') + ".0";
-    } else {
-        fixed = digits.substr(0, size_t(exponent) + 1) + '.' + digits.substr(size_t(exponent) + 1);
-    }
-    return QString::fromStdString(sign + fixed);
+    return QString::fromStdString((value < 0 ? "-" : "") + mantissa + 'e'
+        + (exponent >= 0 ? "+" : "-") + std::to_string(std::abs(exponent)));
 }

@@ -104,6 +104,8 @@ private Q_SLOTS:
         QTest::newRow("exponent down") << 1e-7 << "1e-7";
         QTest::newRow("exponent down digits") << 1.25e-8 << "1.25e-8";
         QTest::newRow("negative") << -3.75 << "-3.75";
+        QTest::newRow("negative exponent") << -2.5e-9 << "-2.5e-9";
+        QTest::newRow("negative whole") << -1e20 << "-100000000000000000000.0";
         QTest::newRow("zero") << 0.0 << "0.0";
         QTest::newRow("max") << std::numeric_limits<double>::max() << "1.7976931348623157e+308";
     }

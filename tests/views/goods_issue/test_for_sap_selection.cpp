@@ -79,6 +79,9 @@ private Q_SLOTS:
             {row(std::nullopt, 1, "W1"), row(std::nullopt, 2, "W1"),
                 row("EGG", 1, std::nullopt, std::nullopt)})}
                                                   << "/1/W1/KG, /2/W1/KG, EGG/1//";
+        QTest::newRow("empty code adds to the first line with it")
+            << QList {issue(1, {row("", 1, "W1"), row(std::nullopt, 2, "W1"), row("", 4, "W1")})}
+            << "/5/W1/KG, /2/W1/KG";
         QTest::newRow("nothing selected") << QList<GoodsIssueHeaderModel> {} << "";
     }
 

@@ -4,22 +4,147 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace ForSapSelection {
 
 namespace {
 
-struct LineKey
+QStringView textOf(const std::optional<QString> &text)
 {
-    QString itemCode;
-    QString whsecode;
-    QString uom;
-    bool operator==(const LineKey &) const = default;
+    return text ? QStringView(*text) : QStringView();
+}
+
+// A quick hash of three short texts, eight bytes at a time.
+class TextHasher
+{
+public:
+    void add(QStringView text)
+    {
+        const char16_t *characters = text.utf16();
+        qsizetype left = text.size();
+        for (; left >= 4; left -= 4, characters += 4) {
+            quint64 word;
+            std::memcpy(&word, characters, sizeof word);
+            mix(word);
+        }
+        // The last one to three characters are shifted together in a register
+        // (a short copy through memory would stall the following load).
+        quint64 tail = quint64(text.size()) << 48;
+        for (qsizetype i = 0; i < left; ++i)
+            tail ^= quint64(characters[i]) << (16 * i);
+        mix(tail);
+    }
+    size_t value() const { return size_t(hash_ ^ (hash_ >> 29)); }
+
+private:
+    void mix(quint64 word)
+    {
+        hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 32;
+    }
+    quint64 hash_ = 0x243F6A8885A308D3ull;
 };
 
-size_t qHash(const LineKey &key, size_t seed = 0) noexcept
+size_t lineHash(QStringView itemCode, QStringView whsecode, QStringView uom)
 {
-    return qHashMulti(seed, key.itemCode, key.whsecode, key.uom);
+    TextHasher hasher;
+    hasher.add(itemCode);
+    hasher.add(whsecode);
+    hasher.add(uom);
+    return hasher.value();
 }
+
+// Positions of the summed lines by their item, warehouse and unit texts. An
+// open-addressed table of positions: lookups compare against the lines' own
+// texts, so no text is copied or reference-counted per row.
+class LineIndex
+{
+public:
+    explicit LineIndex(const QList<SelectedItemModel> &lines)
+        : lines_(lines)
+    {
+    }
+
+    qsizetype find(
+        size_t hash, QStringView itemCode, QStringView whsecode, QStringView uom) const
+    {
+        if (slots_.empty())
+            return -1;
+        for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+            const Slot &slot = slots_[i];
+            if (slot.line < 0)
+                return -1;
+            const SelectedItemModel &line = lines_[slot.line];
+            if (slot.tag == tagOf(hash) && sameText(line.itemCode, itemCode)
+                && sameText(line.whsecode, whsecode) && sameText(line.uom, uom))
+                return slot.line;
+        }
+    }
+
+    // Records `line` unless a line with the same texts is already recorded:
+    // the first line with a key is the one later rows add to.
+    void insertIfAbsent(size_t hash, qsizetype line)
+    {
+        const SelectedItemModel &model = lines_[line];
+        if (find(hash, model.itemCode, model.whsecode, model.uom) >= 0)
+            return;
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        place(hash, qint32(line));
+        ++used_;
+    }
+
+private:
+    // Eight bytes a slot keeps the table in the nearest caches.
+    struct Slot
+    {
+        quint32 tag = 0;
+        qint32 line = -1;
+    };
+
+    static quint32 tagOf(size_t hash) { return quint32(hash >> 32); }
+    size_t mask() const { return slots_.size() - 1; }
+
+    // Codes are a few characters long: an inline loop beats a library call.
+    static bool sameText(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const char16_t *x = a.utf16();
+        const char16_t *y = b.utf16();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
+
+    void place(size_t hash, qint32 line)
+    {
+        size_t i = hash & mask();
+        while (slots_[i].line >= 0)
+            i = (i + 1) & mask();
+        slots_[i] = {tagOf(hash), line};
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot &slot : old) {
+            if (slot.line >= 0) {
+                const SelectedItemModel &line = lines_[slot.line];
+                place(lineHash(line.itemCode, line.whsecode, line.uom), slot.line);
+            }
+        }
+    }
+
+    const QList<SelectedItemModel> &lines_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
 
 // Ids of a list of headers, with "absent" as a member of its own.
 class IdSet
@@ -53,24 +178,37 @@ private:
 QList<SelectedItemModel> sumSelectedRows(const QList<GoodsIssueHeaderModel> &selected)
 {
     QList<SelectedItemModel> lines;
-    // Each line is found by the codes it holds; the first line with a key wins,
-    // as a front-to-back search would find it.
-    QHash<LineKey, qsizetype> lineIndex;
+    // Each row adds to the first line with its codes, as a front-to-back
+    // search would find it.
+    LineIndex index(lines);
+    constexpr qsizetype rowsAhead = 2;
     for (const GoodsIssueHeaderModel &header : selected) {
-        for (const GoodsIssueRowModel &row : header.issueRow()) {
-            const QString uom = row.uom.value_or(QString());
+        const GoodsIssueHeaderModel::Rows &rows = header.issueRow();
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const GoodsIssueRowModel &row = rows[r];
+            if (r + rowsAhead < rows.size()) {
+                // The texts live elsewhere on the heap; asking for them a few
+                // rows early overlaps the waits for memory.
+                const GoodsIssueRowModel &ahead = rows[r + rowsAhead];
+                __builtin_prefetch(textOf(ahead.itemCode).utf16());
+                __builtin_prefetch(textOf(ahead.whsecode).utf16());
+                __builtin_prefetch(textOf(ahead.uom).utf16());
+            }
+            const QStringView itemCode = textOf(row.itemCode);
+            const QStringView whsecode = textOf(row.whsecode);
+            const QStringView uom = textOf(row.uom);
+            const size_t hash = lineHash(itemCode, whsecode, uom);
             // A row without an item or warehouse code matches no line.
             if (row.itemCode && row.whsecode) {
-                const auto found = lineIndex.constFind({*row.itemCode, *row.whsecode, uom});
-                if (found != lineIndex.cend()) {
-                    lines[*found].quantity += row.quantity.value_or(0.0);
+                const qsizetype found = index.find(hash, itemCode, whsecode, uom);
+                if (found >= 0) {
+                    lines[found].quantity += row.quantity.value_or(0.0);
                     continue;
                 }
             }
-            SelectedItemModel line {row.itemCode.value_or(QString()), row.quantity.value_or(0.0),
-                row.whsecode.value_or(QString()), uom};
-            lineIndex.insert({line.itemCode, line.whsecode, line.uom}, lines.size());
-            lines.append(std::move(line));
+            lines.append({row.itemCode.value_or(QString()), row.quantity.value_or(0.0),
+                row.whsecode.value_or(QString()), row.uom.value_or(QString())});
+            index.insertIfAbsent(hash, lines.size() - 1);
         }
     }
     return lines;
@@ -78,12 +216,21 @@ QList<SelectedItemModel> sumSelectedRows(const QList<GoodsIssueHeaderModel> &sel
 
 QString clipboardText(const QList<SelectedItemModel> &lines)
 {
-    QStringList texts;
-    texts.reserve(lines.size());
+    QString text;
+    qsizetype size = 0;
     for (const SelectedItemModel &line : lines)
-        texts.append(
-            line.itemCode + u'\t' + formatShortestDouble(line.quantity) + u'\t' + line.whsecode);
-    return texts.join(u'\n');
+        size += line.itemCode.size() + line.whsecode.size() + 28;
+    text.reserve(size);
+    for (const SelectedItemModel &line : lines) {
+        if (&line != lines.constData())
+            text += u'\n';
+        text += line.itemCode;
+        text += u'\t';
+        text += formatShortestDouble(line.quantity);
+        text += u'\t';
+        text += line.whsecode;
+    }
+    return text;
 }
 
 SelectAllState areListsEqual(
