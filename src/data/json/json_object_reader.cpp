@@ -1,4 +1,8 @@
 #include "data/json/json_object_reader.h"
+#include "data/json/short_bytes.h"
+
+#include <array>
+#include <cstring>
 
 const char *describeJsonType(simdjson::dom::element element)
 {
@@ -30,7 +34,58 @@ JsonObjectReader::JsonObjectReader(simdjson::dom::element element, const char *w
             QCoreApplication::translate(
                 "JsonObjectReader", "The %1 is malformed: it should be an object, but it is %2.")
                 .arg(QLatin1String(what), QLatin1String(describeJsonType(element))));
-    object_ = element.get_object().value_unsafe();
+    const simdjson::dom::object object = element.get_object().value_unsafe();
+    // A 256-bit filter of the keys seen so far finds repeated keys cheaply;
+    // only a filter hit is checked against the earlier fields.
+    std::array<quint64, 4> seen {};
+    for (const simdjson::dom::key_value_pair field : object) {
+        const quint64 prefix = keyPrefix(field.key);
+        if (!hasRepeatedKeys_) {
+            const unsigned bit = unsigned(((prefix ^ field.key.size()) * 0x9E3779B97F4A7C15ull) >> 56);
+            quint64 &word = seen[bit / 64];
+            const quint64 mask = quint64(1) << (bit % 64);
+            if ((word & mask) && indexOf(prefix, field.key, 0, fields_.size()) >= 0)
+                hasRepeatedKeys_ = true;
+            word |= mask;
+        }
+        fields_.append({prefix, field.key, field.value});
+    }
+}
+
+quint64 JsonObjectReader::keyPrefix(std::string_view key)
+{
+    // The first eight bytes, zero-padded, read without a byte-by-byte loop
+    // where the key is long enough: two overlapping four-byte reads hold the
+    // same bytes where they overlap.
+    const auto load32 = [](const char *bytes) {
+        quint32 word;
+        std::memcpy(&word, bytes, sizeof word);
+        return quint64(word);
+    };
+    quint64 prefix = 0;
+    if (key.size() >= sizeof prefix) {
+        std::memcpy(&prefix, key.data(), sizeof prefix);
+    } else if (key.size() >= 4) {
+        prefix = load32(key.data()) | (load32(key.data() + key.size() - 4) << (8 * (key.size() - 4)));
+    } else {
+        for (size_t i = 0; i < key.size(); ++i)
+            prefix |= quint64(static_cast<unsigned char>(key[i])) << (8 * i);
+    }
+    return prefix;
+}
+
+qsizetype JsonObjectReader::indexOf(
+    quint64 prefix, std::string_view key, qsizetype from, qsizetype to) const
+{
+    constexpr size_t prefixSize = sizeof prefix;
+    for (qsizetype i = from; i < to; ++i) {
+        const Field &field = fields_[i];
+        if (field.prefix == prefix && field.key.size() == key.size()
+            && (key.size() <= prefixSize
+                || equalBytes(field.key.substr(prefixSize), key.substr(prefixSize))))
+            return i;
+    }
+    return -1;
 }
 
 void JsonObjectReader::fail(
@@ -51,10 +106,23 @@ void JsonObjectReader::failMissing(std::string_view key) const
 
 std::optional<simdjson::dom::element> JsonObjectReader::lookup(std::string_view key) const
 {
-    simdjson::dom::element element;
-    if (object_.at_key(key).get(element) != simdjson::SUCCESS || element.is_null())
+    const quint64 prefix = keyPrefix(key);
+    qsizetype found;
+    if (hasRepeatedKeys_) {
+        // The first field with the key counts, as in a search of the document.
+        found = indexOf(prefix, key, 0, fields_.size());
+    } else {
+        // Keys are unique, and records are mostly read in the order the
+        // server writes them: the search starts after the last field found.
+        found = indexOf(prefix, key, nextField_, fields_.size());
+        if (found < 0)
+            found = indexOf(prefix, key, 0, nextField_);
+        if (found >= 0)
+            nextField_ = found + 1;
+    }
+    if (found < 0 || fields_[found].value.is_null())
         return std::nullopt;
-    return element;
+    return fields_[found].value;
 }
 
 std::optional<qint64> JsonObjectReader::optionalInt(std::string_view key) const
@@ -87,14 +155,26 @@ double JsonObjectReader::requiredDouble(std::string_view key) const
     return present(optionalDouble(key), key);
 }
 
-std::optional<QString> JsonObjectReader::optionalString(std::string_view key) const
+std::optional<std::string_view> JsonObjectReader::optionalUtf8(std::string_view key) const
 {
     const auto element = lookup(key);
     if (!element)
         return std::nullopt;
     if (!element->is_string())
         fail(key, "a string", *element);
-    return toQString(element->get_string().value_unsafe());
+    return element->get_string().value_unsafe();
+}
+
+std::optional<QString> JsonObjectReader::optionalString(std::string_view key) const
+{
+    const auto utf8 = optionalUtf8(key);
+    return utf8 ? std::optional(toQString(*utf8)) : std::nullopt;
+}
+
+std::optional<QString> JsonObjectReader::optionalString(std::string_view key, TextPool &pool) const
+{
+    const auto utf8 = optionalUtf8(key);
+    return utf8 ? std::optional(pool.text(*utf8)) : std::nullopt;
 }
 
 QString JsonObjectReader::requiredString(std::string_view key) const

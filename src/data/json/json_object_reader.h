@@ -1,10 +1,12 @@
 #pragma once
 
 #include "data/json/json_read_error.h"
+#include "data/json/text_pool.h"
 #include "utils/date_time.h"
 
 #include <QCoreApplication>
 #include <QString>
+#include <QVarLengthArray>
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
@@ -23,6 +25,8 @@ public:
     std::optional<double> optionalDouble(std::string_view key) const;
     double requiredDouble(std::string_view key) const;
     std::optional<QString> optionalString(std::string_view key) const;
+    // The same, for a text that repeats across records: shared through `pool`.
+    std::optional<QString> optionalString(std::string_view key, TextPool &pool) const;
     QString requiredString(std::string_view key) const;
     std::optional<bool> optionalBool(std::string_view key) const;
     bool requiredBool(std::string_view key) const;
@@ -39,6 +43,7 @@ public:
 
 private:
     std::optional<simdjson::dom::element> lookup(std::string_view key) const;
+    std::optional<std::string_view> optionalUtf8(std::string_view key) const;
     template <typename T> T present(std::optional<T> value, std::string_view key) const
     {
         if (!value)
@@ -46,7 +51,21 @@ private:
         return std::move(*value);
     }
 
-    simdjson::dom::object object_;
+    // The object's fields, read once: a record looks up twenty-odd keys, and
+    // comparing a key's length and first eight bytes in this compact list is
+    // far cheaper than walking the parsed document for each of them.
+    struct Field
+    {
+        quint64 prefix;
+        std::string_view key;
+        simdjson::dom::element value;
+    };
+    static quint64 keyPrefix(std::string_view key);
+    qsizetype indexOf(quint64 prefix, std::string_view key, qsizetype from, qsizetype to) const;
+
+    QVarLengthArray<Field, 24> fields_;
+    bool hasRepeatedKeys_ = false;
+    mutable qsizetype nextField_ = 0;
     const char *what_;
 };
 

@@ -55,6 +55,66 @@ private Q_SLOTS:
         QCOMPARE(readHeader(R"({"id": 1, "issue_row": null, "isSelected": null})"), header);
     }
 
+    void fieldsAreFoundByTheirWholeKey_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("server order") << QByteArray(
+            R"({"id": 7, "item_code": "FLOUR", "quantity": 2, "whsecode": "W1", "uom": "KG"})")
+                                      << "7 FLOUR 2 W1 KG";
+        QTest::newRow("reversed order") << QByteArray(
+            R"({"uom": "KG", "whsecode": "W1", "quantity": 2, "item_code": "FLOUR", "id": 7})")
+                                        << "7 FLOUR 2 W1 KG";
+        QTest::newRow("look-alike keys") << QByteArray(
+            R"({"item_code_old": "OLD", "item_cod": "X", "uo": "G", "uomx": "L", "id": 7,
+                "item_code": "FLOUR", "quantity": 2, "whsecode": "W1", "uom": "KG",
+                "whsecodes": "W9"})") << "7 FLOUR 2 W1 KG";
+        QTest::newRow("a repeated key counts once, first")
+            << QByteArray(R"({"id": 7, "item_code": "FLOUR", "quantity": 2, "whsecode": "W1",
+                "uom": "KG", "item_code": "SUGAR", "id": 8})")
+            << "7 FLOUR 2 W1 KG";
+        QTest::newRow("a repeated key after one read before it")
+            << QByteArray(R"({"item_code": "FLOUR", "id": 7, "item_code": "SUGAR"})")
+            << "7 FLOUR - - -";
+        QTest::newRow("repeated key, first is null") << QByteArray(
+            R"({"quantity": null, "id": 7, "quantity": 3, "item_code": "", "uom": "KG"})")
+                                                     << "7  - - KG";
+    }
+
+    void fieldsAreFoundByTheirWholeKey()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, row);
+        const GoodsIssueRowModel read = GoodsIssueRowModel::fromJson(JsonFixture(json).root());
+        const auto number = [](std::optional<double> value) {
+            return value ? QString::number(*value) : QStringLiteral("-");
+        };
+        QCOMPARE(QStringList({QString::number(read.id.value_or(-1)), read.itemCode.value_or("-"),
+                                 number(read.quantity), read.whsecode.value_or("-"),
+                                 read.uom.value_or("-")})
+                     .join(u' '),
+            row);
+    }
+
+    void repeatedCodesReadAlikeAcrossAPage()
+    {
+        const QByteArray json = R"({"data": [
+            {"id": 1, "seriescode": "GI", "issue_row": [
+                {"item_code": "FLOUR", "whsecode": "W1", "uom": "KG"},
+                {"item_code": "SALT", "whsecode": "W1", "uom": "G"}]},
+            {"id": 2, "seriescode": "GI", "issue_row": [
+                {"item_code": "FLOUR", "whsecode": "W2", "uom": "KG"},
+                {"item_code": "", "whsecode": "W1", "uom": "G"}]}]})";
+        const auto page = PaginatedResultGoodsIssue::fromJson(JsonFixture(json).root());
+        QStringList codes;
+        for (const GoodsIssueHeaderModel &header : page.data)
+            for (const GoodsIssueRowModel &row : header.issueRow())
+                codes << QStringList {*header.seriescode, *row.itemCode, *row.whsecode, *row.uom}
+                             .join(u'/');
+        QCOMPARE(codes,
+            QStringList({"GI/FLOUR/W1/KG", "GI/SALT/W1/G", "GI/FLOUR/W2/KG", "GI//W1/G"}));
+    }
+
     void wrongTypesFailTheWholeRead_data()
     {
         QTest::addColumn<QByteArray>("json");

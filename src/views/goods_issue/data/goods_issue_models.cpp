@@ -30,16 +30,22 @@ template <typename... T> size_t hashOptionals(size_t seed, const T &...values)
 
 GoodsIssueRowModel GoodsIssueRowModel::fromJson(simdjson::dom::element json)
 {
+    TextPool pool;
+    return fromJson(json, pool);
+}
+
+GoodsIssueRowModel GoodsIssueRowModel::fromJson(simdjson::dom::element json, TextPool &pool)
+{
     const JsonObjectReader read(json, "goods issue row");
     return GoodsIssueRowModel {
         .id = read.optionalInt("id"),
         .docId = read.optionalInt("doc_id"),
-        .itemCode = read.optionalString("item_code"),
+        .itemCode = read.optionalString("item_code", pool),
         .quantity = read.optionalDouble("quantity"),
-        .whsecode = read.optionalString("whsecode"),
-        .uom = read.optionalString("uom"),
+        .whsecode = read.optionalString("whsecode", pool),
+        .uom = read.optionalString("uom", pool),
         .invQty = read.optionalDouble("inv_qty"),
-        .invUom = read.optionalString("inv_uom"),
+        .invUom = read.optionalString("inv_uom", pool),
     };
 }
 
@@ -69,10 +75,11 @@ const std::shared_ptr<const GoodsIssueHeaderModel::Rows> &GoodsIssueHeaderModel:
     return empty;
 }
 
-GoodsIssueHeaderModel::Rows GoodsIssueHeaderModel::rowFromJson(simdjson::dom::array json)
+GoodsIssueHeaderModel::Rows GoodsIssueHeaderModel::rowFromJson(
+    simdjson::dom::array json, TextPool &pool)
 {
-    return readObjectArray<GoodsIssueRowModel>(
-        json, "goods issue row", &GoodsIssueRowModel::fromJson);
+    return readObjectArray<GoodsIssueRowModel>(json, "goods issue row",
+        [&pool](simdjson::dom::element row) { return GoodsIssueRowModel::fromJson(row, pool); });
 }
 
 OrderedJson GoodsIssueHeaderModel::rowToJson(const Rows &rows)
@@ -85,16 +92,22 @@ OrderedJson GoodsIssueHeaderModel::rowToJson(const Rows &rows)
 
 GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(simdjson::dom::element json)
 {
+    TextPool pool;
+    return fromJson(json, pool);
+}
+
+GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(simdjson::dom::element json, TextPool &pool)
+{
     const JsonObjectReader read(json, "goods issue");
     GoodsIssueHeaderModel header;
     header.id = read.optionalInt("id");
     header.series = read.optionalInt("series");
     header.objtype = read.optionalInt("objtype");
-    header.seriescode = read.optionalString("seriescode");
+    header.seriescode = read.optionalString("seriescode", pool);
     header.transnumber = read.optionalInt("transnumber");
     header.transdate = read.optionalDateTime("transdate");
     header.reference = read.optionalString("reference");
-    header.docstatus = read.optionalString("docstatus");
+    header.docstatus = read.optionalString("docstatus", pool);
     header.prodOrderId = read.optionalInt("prod_order_id");
     header.sapNumber = read.optionalInt("sap_number");
     header.remarks = read.optionalString("remarks");
@@ -110,7 +123,7 @@ GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(simdjson::dom::element jso
     header.hashedId = read.optionalString("hashed_id");
     header.isSelected = read.optionalBool("isSelected").value_or(false);
     if (const auto rows = read.optionalArray("issue_row"))
-        header.setIssueRow(rowFromJson(*rows));
+        header.setIssueRow(rowFromJson(*rows, pool));
     return header;
 }
 
@@ -199,9 +212,13 @@ PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(simdjson::dom::ele
 {
     const JsonObjectReader read(json, "goods issue page");
     PaginatedResultGoodsIssue result;
-    if (const auto data = read.optionalArray("data"))
-        result.data = readObjectArray<GoodsIssueHeaderModel>(
-            *data, "goods issue", &GoodsIssueHeaderModel::fromJson);
+    if (const auto data = read.optionalArray("data")) {
+        TextPool pool;
+        result.data = readObjectArray<GoodsIssueHeaderModel>(*data, "goods issue",
+            [&pool](simdjson::dom::element header) {
+                return GoodsIssueHeaderModel::fromJson(header, pool);
+            });
+    }
     if (const auto pagination = read.optionalObject("pagination"))
         result.pagination = PaginationModel::fromJson(*pagination);
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/json/json_write.h"
+#include "data/json/text_pool.h"
 #include "utils/date_time.h"
 
 #include <QList>
@@ -22,6 +23,8 @@ struct GoodsIssueRowModel
     std::optional<QString> invUom;
 
     static GoodsIssueRowModel fromJson(simdjson::dom::element json);
+    // Codes and units that repeat from row to row are shared through `pool`.
+    static GoodsIssueRowModel fromJson(simdjson::dom::element json, TextPool &pool);
     OrderedJson toJson() const;
     bool operator==(const GoodsIssueRowModel &) const = default;
 };
@@ -70,8 +73,9 @@ public:
     }
 
     static GoodsIssueHeaderModel fromJson(simdjson::dom::element json);
+    static GoodsIssueHeaderModel fromJson(simdjson::dom::element json, TextPool &pool);
     OrderedJson toJson() const;
-    static Rows rowFromJson(simdjson::dom::array json);
+    static Rows rowFromJson(simdjson::dom::array json, TextPool &pool);
     static OrderedJson rowToJson(const Rows &rows);
 
     bool operator==(const GoodsIssueHeaderModel &other) const;
