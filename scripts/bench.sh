@@ -12,7 +12,8 @@ cmake --build build-release --parallel "$(nproc)" --target velmora_bench velmora
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build-release/bench/velmora_bench --write-page "$work/page.json"
-build-release/bench/velmora_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+build-release/bench/velmora_bench --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_format=json --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
 
 node_ms=""
