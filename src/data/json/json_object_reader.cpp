@@ -1,6 +1,7 @@
 #include "data/json/json_object_reader.h"
 #include "data/json/short_bytes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -54,6 +55,7 @@ JsonObjectReader::JsonObjectReader(simdjson::dom::element element, const char *w
 
 quint64 JsonObjectReader::keyPrefix(std::string_view key)
 {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "prefixes are packed as little-endian loads");
     // The first eight bytes, zero-padded, read without a byte-by-byte loop
     // where the key is long enough: two overlapping four-byte reads hold the
     // same bytes where they overlap.
@@ -104,19 +106,20 @@ void JsonObjectReader::failMissing(std::string_view key) const
             .arg(QLatin1String(what_), toQString(key)));
 }
 
-std::optional<simdjson::dom::element> JsonObjectReader::lookup(std::string_view key) const
+std::optional<simdjson::dom::element> JsonObjectReader::lookup(JsonKey key) const
 {
-    const quint64 prefix = keyPrefix(key);
+    const quint64 prefix = key.prefix();
+    const std::string_view text = key.text();
     qsizetype found;
     if (hasRepeatedKeys_) {
         // The first field with the key counts, as in a search of the document.
-        found = indexOf(prefix, key, 0, fields_.size());
+        found = indexOf(prefix, text, 0, fields_.size());
     } else {
         // Keys are unique, and records are mostly read in the order the
         // server writes them: the search starts after the last field found.
-        found = indexOf(prefix, key, nextField_, fields_.size());
+        found = indexOf(prefix, text, nextField_, fields_.size());
         if (found < 0)
-            found = indexOf(prefix, key, 0, nextField_);
+            found = indexOf(prefix, text, 0, nextField_);
         if (found >= 0)
             nextField_ = found + 1;
     }
@@ -125,116 +128,128 @@ std::optional<simdjson::dom::element> JsonObjectReader::lookup(std::string_view 
     return fields_[found].value;
 }
 
-std::optional<qint64> JsonObjectReader::optionalInt(std::string_view key) const
+std::optional<qint64> JsonObjectReader::optionalInt(JsonKey key) const
 {
     const auto element = lookup(key);
     if (!element)
         return std::nullopt;
     if (element->type() != simdjson::dom::element_type::INT64)
-        fail(key, element->is_uint64() ? "an integer of at most 64 bits" : "an integer", *element);
+        fail(key.text(), element->is_uint64() ? "an integer of at most 64 bits" : "an integer", *element);
     return element->get_int64().value_unsafe();
 }
 
-qint64 JsonObjectReader::requiredInt(std::string_view key) const
+qint64 JsonObjectReader::requiredInt(JsonKey key) const
 {
     return present(optionalInt(key), key);
 }
 
-std::optional<double> JsonObjectReader::optionalDouble(std::string_view key) const
+std::optional<double> JsonObjectReader::optionalDouble(JsonKey key) const
 {
     const auto element = lookup(key);
     if (!element)
         return std::nullopt;
     if (!element->is_number())
-        fail(key, "a number", *element);
+        fail(key.text(), "a number", *element);
     return element->get_double().value_unsafe();
 }
 
-double JsonObjectReader::requiredDouble(std::string_view key) const
+double JsonObjectReader::requiredDouble(JsonKey key) const
 {
     return present(optionalDouble(key), key);
 }
 
-std::optional<std::string_view> JsonObjectReader::optionalUtf8(std::string_view key) const
+std::optional<std::string_view> JsonObjectReader::optionalUtf8(JsonKey key) const
 {
     const auto element = lookup(key);
     if (!element)
         return std::nullopt;
     if (!element->is_string())
-        fail(key, "a string", *element);
+        fail(key.text(), "a string", *element);
     return element->get_string().value_unsafe();
 }
 
-std::optional<QString> JsonObjectReader::optionalString(std::string_view key) const
+std::optional<QString> JsonObjectReader::optionalString(JsonKey key) const
 {
     const auto utf8 = optionalUtf8(key);
     return utf8 ? std::optional(toQString(*utf8)) : std::nullopt;
 }
 
-std::optional<QString> JsonObjectReader::optionalString(std::string_view key, TextPool &pool) const
+std::optional<QString> JsonObjectReader::optionalString(JsonKey key, TextPool &pool) const
 {
     const auto utf8 = optionalUtf8(key);
     return utf8 ? std::optional(pool.text(*utf8)) : std::nullopt;
 }
 
-QString JsonObjectReader::requiredString(std::string_view key) const
+QString JsonObjectReader::requiredString(JsonKey key) const
 {
     return present(optionalString(key), key);
 }
 
-std::optional<bool> JsonObjectReader::optionalBool(std::string_view key) const
+std::optional<bool> JsonObjectReader::optionalBool(JsonKey key) const
 {
     const auto element = lookup(key);
     if (!element)
         return std::nullopt;
     if (!element->is_bool())
-        fail(key, "true or false", *element);
+        fail(key.text(), "true or false", *element);
     return element->get_bool().value_unsafe();
 }
 
-bool JsonObjectReader::requiredBool(std::string_view key) const
+bool JsonObjectReader::requiredBool(JsonKey key) const
 {
     return present(optionalBool(key), key);
 }
 
-std::optional<DateTime> JsonObjectReader::optionalDateTime(std::string_view key) const
+std::optional<DateTime> JsonObjectReader::optionalDateTime(JsonKey key) const
 {
-    const auto text = optionalString(key);
-    if (!text)
+    const auto utf8 = optionalUtf8(key);
+    if (!utf8)
         return std::nullopt;
-    auto value = DateTime::parseIso8601(*text);
+    // A date-time is a short ASCII text: it is widened on the stack instead of
+    // being made into a QString (a page holds four per issue).
+    const bool ascii = std::all_of(utf8->cbegin(), utf8->cend(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::optional<DateTime> value;
+    if (ascii) {
+        QVarLengthArray<char16_t, 48> wide(qsizetype(utf8->size()));
+        std::copy(utf8->cbegin(), utf8->cend(), wide.begin());
+        value = DateTime::parseIso8601(QStringView(wide.constData(), wide.size()));
+    } else {
+        value = DateTime::parseIso8601(toQString(*utf8));
+    }
     if (!value)
         throw JsonReadError(QCoreApplication::translate("JsonObjectReader",
             "The %1 is malformed: \"%2\" should be an ISO-8601 "
             "date-time, but it is \"%3\".")
-                                .arg(QLatin1String(what_), toQString(key), text->left(64)));
+                                .arg(QLatin1String(what_), toQString(key.text()),
+                                    toQString(*utf8).left(64)));
     return value;
 }
 
-DateTime JsonObjectReader::requiredDateTime(std::string_view key) const
+DateTime JsonObjectReader::requiredDateTime(JsonKey key) const
 {
     return present(optionalDateTime(key), key);
 }
 
-std::optional<simdjson::dom::array> JsonObjectReader::optionalArray(std::string_view key) const
+std::optional<simdjson::dom::array> JsonObjectReader::optionalArray(JsonKey key) const
 {
     const auto element = lookup(key);
     if (!element)
         return std::nullopt;
     if (!element->is_array())
-        fail(key, "an array", *element);
+        fail(key.text(), "an array", *element);
     return element->get_array().value_unsafe();
 }
 
-std::optional<simdjson::dom::element> JsonObjectReader::optionalObject(std::string_view key) const
+std::optional<simdjson::dom::element> JsonObjectReader::optionalObject(JsonKey key) const
 {
     const auto element = lookup(key);
     if (element && !element->is_object())
-        fail(key, "an object", *element);
+        fail(key.text(), "an object", *element);
     return element;
 }
 
-simdjson::dom::element JsonObjectReader::requiredObject(std::string_view key) const
+simdjson::dom::element JsonObjectReader::requiredObject(JsonKey key) const
 {
     return present(optionalObject(key), key);
 }

@@ -11,6 +11,35 @@
 #include <simdjson.h>
 #include <string_view>
 
+// A field name as written in the reading code, with its first eight bytes
+// packed (as a little-endian load would) when the program is compiled.
+class JsonKey
+{
+public:
+    template <size_t N>
+    consteval JsonKey(const char (&text)[N])
+        : text_(text, N - 1)
+        , prefix_(pack(text_))
+    {
+    }
+
+    // The first eight bytes, zero-padded, byte i in bits 8i to 8i+7.
+    static constexpr quint64 pack(std::string_view key)
+    {
+        quint64 prefix = 0;
+        for (size_t i = 0; i < key.size() && i < 8; ++i)
+            prefix |= quint64(static_cast<unsigned char>(key[i])) << (8 * i);
+        return prefix;
+    }
+
+    std::string_view text() const { return text_; }
+    quint64 prefix() const { return prefix_; }
+
+private:
+    std::string_view text_;
+    quint64 prefix_;
+};
+
 // Reads the fields of one JSON object with strict types: integers only from
 // JSON integers, reals from any number, texts only from strings. Absent and
 // null are alike. Every failure is a JsonReadError naming the key and the type.
@@ -20,34 +49,34 @@ public:
     // `what` names the record in error texts, e.g. "goods issue".
     JsonObjectReader(simdjson::dom::element element, const char *what);
 
-    std::optional<qint64> optionalInt(std::string_view key) const;
-    qint64 requiredInt(std::string_view key) const;
-    std::optional<double> optionalDouble(std::string_view key) const;
-    double requiredDouble(std::string_view key) const;
-    std::optional<QString> optionalString(std::string_view key) const;
+    std::optional<qint64> optionalInt(JsonKey key) const;
+    qint64 requiredInt(JsonKey key) const;
+    std::optional<double> optionalDouble(JsonKey key) const;
+    double requiredDouble(JsonKey key) const;
+    std::optional<QString> optionalString(JsonKey key) const;
     // The same, for a text that repeats across records: shared through `pool`.
-    std::optional<QString> optionalString(std::string_view key, TextPool &pool) const;
-    QString requiredString(std::string_view key) const;
-    std::optional<bool> optionalBool(std::string_view key) const;
-    bool requiredBool(std::string_view key) const;
-    std::optional<DateTime> optionalDateTime(std::string_view key) const;
-    DateTime requiredDateTime(std::string_view key) const;
-    std::optional<simdjson::dom::array> optionalArray(std::string_view key) const;
+    std::optional<QString> optionalString(JsonKey key, TextPool &pool) const;
+    QString requiredString(JsonKey key) const;
+    std::optional<bool> optionalBool(JsonKey key) const;
+    bool requiredBool(JsonKey key) const;
+    std::optional<DateTime> optionalDateTime(JsonKey key) const;
+    DateTime requiredDateTime(JsonKey key) const;
+    std::optional<simdjson::dom::array> optionalArray(JsonKey key) const;
     // An element that is known to be an object, ready for a record reader.
-    std::optional<simdjson::dom::element> optionalObject(std::string_view key) const;
-    simdjson::dom::element requiredObject(std::string_view key) const;
+    std::optional<simdjson::dom::element> optionalObject(JsonKey key) const;
+    simdjson::dom::element requiredObject(JsonKey key) const;
 
     [[noreturn]] void fail(
         std::string_view key, const char *expected, simdjson::dom::element actual) const;
     [[noreturn]] void failMissing(std::string_view key) const;
 
 private:
-    std::optional<simdjson::dom::element> lookup(std::string_view key) const;
-    std::optional<std::string_view> optionalUtf8(std::string_view key) const;
-    template <typename T> T present(std::optional<T> value, std::string_view key) const
+    std::optional<simdjson::dom::element> lookup(JsonKey key) const;
+    std::optional<std::string_view> optionalUtf8(JsonKey key) const;
+    template <typename T> T present(std::optional<T> value, JsonKey key) const
     {
         if (!value)
-            failMissing(key);
+            failMissing(key.text());
         return std::move(*value);
     }
 

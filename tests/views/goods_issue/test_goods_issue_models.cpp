@@ -132,6 +132,9 @@ private Q_SLOTS:
             << QByteArray(R"({"confirm": "true"})") << "\"confirm\" should be true or false";
         QTest::newRow("bad date") << QByteArray(R"({"transdate": "07/03/2024"})")
                                   << "\"transdate\" should be an ISO-8601 date-time";
+        QTest::newRow("date with Arabic-Indic digits")
+            << QByteArray(R"({"date_created": "٢٠٢٤-03-07"})")
+            << "\"date_created\" should be an ISO-8601 date-time, but it is \"٢٠٢٤-03-07\"";
         QTest::newRow("rows not array")
             << QByteArray(R"({"issue_row": {}})") << "\"issue_row\" should be an array";
         QTest::newRow("row not object")
