@@ -3,6 +3,7 @@
 // the grid holds the page and has been painted it reports like velmora does
 // ("ready <resident kB>") and ends.
 //   page_on_screen PAGE.json
+#include "app/heap_tuning.h"
 #include "app/main_window.h"
 #include "app/my_app.h"
 #include "app/ready_report.h"
@@ -57,6 +58,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemoryForReuse(); // as the client does
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QFile pageFile(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());

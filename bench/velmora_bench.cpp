@@ -1,4 +1,5 @@
 // Benchmarks of the hot paths, each beside the reference it is judged against.
+#include "app/heap_tuning.h"
 #include "data/json/json_document.h"
 #include "shared/grid_views.h"
 #include "views/goods_issue/data/for_sap_selection.h"
@@ -226,6 +227,7 @@ BENCHMARK(BM_GridSortByDate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse(); // as the client does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--write-page") {

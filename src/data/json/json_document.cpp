@@ -1,10 +1,61 @@
 #include "data/json/json_document.h"
 #include "data/json/json_read_error.h"
 
+#include <mutex>
+
+namespace {
+
+// A parser's buffers for a 2 MB page come to tens of megabytes; made afresh
+// for every answer, the system hands them over page by page, and those page
+// faults cost several times the parse itself. The parser of the last
+// document is kept for the next one, unless it has grown for an unusually
+// large answer, so what stays in memory is bounded.
+class SpareParser
+{
+public:
+    std::unique_ptr<simdjson::dom::parser> take()
+    {
+        const std::lock_guard lock(mutex_);
+        return spare_ ? std::move(spare_) : std::make_unique<simdjson::dom::parser>();
+    }
+
+    void giveBack(std::unique_ptr<simdjson::dom::parser> parser)
+    {
+        if (parser->capacity() > largestKeptCapacity)
+            return;
+        const std::lock_guard lock(mutex_);
+        if (!spare_)
+            spare_ = std::move(parser);
+    }
+
+private:
+    static constexpr size_t largestKeptCapacity = size_t(8) << 20;
+    std::mutex mutex_;
+    std::unique_ptr<simdjson::dom::parser> spare_;
+};
+
+SpareParser &spareParser()
+{
+    static SpareParser spare;
+    return spare;
+}
+
+} // namespace
+
+JsonDocument::JsonDocument(std::unique_ptr<simdjson::dom::parser> parser)
+    : parser_(std::move(parser))
+{
+}
+
+JsonDocument::~JsonDocument()
+{
+    spareParser().giveBack(std::move(parser_));
+}
+
 std::shared_ptr<const JsonDocument> JsonDocument::parse(QByteArrayView bytes)
 {
-    std::shared_ptr<JsonDocument> document(new JsonDocument);
-    const auto result = document->parser_.parse(bytes.data(), size_t(bytes.size()), true);
+    std::shared_ptr<JsonDocument> document(new JsonDocument(spareParser().take()));
+    const auto result = document->parser_->parse(bytes.data(), size_t(bytes.size()), true);
     if (result.error() != simdjson::SUCCESS)
         return nullptr;
     document->root_ = result.value_unsafe();

@@ -16,10 +16,11 @@ public:
 
     JsonDocument(const JsonDocument &) = delete;
     JsonDocument &operator=(const JsonDocument &) = delete;
+    ~JsonDocument();
 
 private:
-    JsonDocument() = default;
+    explicit JsonDocument(std::unique_ptr<simdjson::dom::parser> parser);
 
-    simdjson::dom::parser parser_;
+    std::unique_ptr<simdjson::dom::parser> parser_;
     simdjson::dom::element root_;
 };

@@ -2,7 +2,6 @@
 #include "data/json/short_bytes.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 const char *describeJsonType(simdjson::dom::element element)
@@ -36,18 +35,24 @@ JsonObjectReader::JsonObjectReader(simdjson::dom::element element, const char *w
                 "JsonObjectReader", "The %1 is malformed: it should be an object, but it is %2.")
                 .arg(QLatin1String(what), QLatin1String(describeJsonType(element))));
     const simdjson::dom::object object = element.get_object().value_unsafe();
-    // A 256-bit filter of the keys seen so far finds repeated keys cheaply;
-    // only a filter hit is checked against the earlier fields.
-    std::array<quint64, 4> seen {};
+    // A 128-bit filter of the keys seen so far, kept in two registers, finds
+    // repeated keys cheaply; only a filter hit is checked against the earlier
+    // fields.
+    quint64 seenLow = 0;
+    quint64 seenHigh = 0;
     for (const simdjson::dom::key_value_pair field : object) {
         const quint64 prefix = keyPrefix(field.key);
         if (!hasRepeatedKeys_) {
-            const unsigned bit = unsigned(((prefix ^ field.key.size()) * 0x9E3779B97F4A7C15ull) >> 56);
-            quint64 &word = seen[bit / 64];
-            const quint64 mask = quint64(1) << (bit % 64);
-            if ((word & mask) && indexOf(prefix, field.key, 0, fields_.size()) >= 0)
+            const quint64 hash = (prefix ^ field.key.size()) * 0x9E3779B97F4A7C15ull;
+            const quint64 mask = quint64(1) << (hash >> 58);
+            const bool high = (hash >> 57) & 1;
+            if (((high ? seenHigh : seenLow) & mask)
+                && indexOf(prefix, field.key, 0, fields_.size()) >= 0)
                 hasRepeatedKeys_ = true;
-            word |= mask;
+            if (high)
+                seenHigh |= mask;
+            else
+                seenLow |= mask;
         }
         fields_.append({prefix, field.key, field.value});
     }
@@ -106,7 +111,7 @@ void JsonObjectReader::failMissing(std::string_view key) const
             .arg(QLatin1String(what_), toQString(key)));
 }
 
-std::optional<simdjson::dom::element> JsonObjectReader::lookup(JsonKey key) const
+std::optional<simdjson::dom::element> JsonObjectReader::lookup(const JsonKey &key) const
 {
     const quint64 prefix = key.prefix();
     const std::string_view text = key.text();
@@ -128,7 +133,7 @@ std::optional<simdjson::dom::element> JsonObjectReader::lookup(JsonKey key) cons
     return fields_[found].value;
 }
 
-std::optional<qint64> JsonObjectReader::optionalInt(JsonKey key) const
+std::optional<qint64> JsonObjectReader::optionalInt(const JsonKey &key) const
 {
     const auto element = lookup(key);
     if (!element)
@@ -138,12 +143,12 @@ std::optional<qint64> JsonObjectReader::optionalInt(JsonKey key) const
     return element->get_int64().value_unsafe();
 }
 
-qint64 JsonObjectReader::requiredInt(JsonKey key) const
+qint64 JsonObjectReader::requiredInt(const JsonKey &key) const
 {
     return present(optionalInt(key), key);
 }
 
-std::optional<double> JsonObjectReader::optionalDouble(JsonKey key) const
+std::optional<double> JsonObjectReader::optionalDouble(const JsonKey &key) const
 {
     const auto element = lookup(key);
     if (!element)
@@ -153,12 +158,12 @@ std::optional<double> JsonObjectReader::optionalDouble(JsonKey key) const
     return element->get_double().value_unsafe();
 }
 
-double JsonObjectReader::requiredDouble(JsonKey key) const
+double JsonObjectReader::requiredDouble(const JsonKey &key) const
 {
     return present(optionalDouble(key), key);
 }
 
-std::optional<std::string_view> JsonObjectReader::optionalUtf8(JsonKey key) const
+std::optional<std::string_view> JsonObjectReader::optionalUtf8(const JsonKey &key) const
 {
     const auto element = lookup(key);
     if (!element)
@@ -168,24 +173,24 @@ std::optional<std::string_view> JsonObjectReader::optionalUtf8(JsonKey key) cons
     return element->get_string().value_unsafe();
 }
 
-std::optional<QString> JsonObjectReader::optionalString(JsonKey key) const
+std::optional<QString> JsonObjectReader::optionalString(const JsonKey &key) const
 {
     const auto utf8 = optionalUtf8(key);
     return utf8 ? std::optional(toQString(*utf8)) : std::nullopt;
 }
 
-std::optional<QString> JsonObjectReader::optionalString(JsonKey key, TextPool &pool) const
+std::optional<QString> JsonObjectReader::optionalString(const JsonKey &key, TextPool &pool) const
 {
     const auto utf8 = optionalUtf8(key);
     return utf8 ? std::optional(pool.text(*utf8)) : std::nullopt;
 }
 
-QString JsonObjectReader::requiredString(JsonKey key) const
+QString JsonObjectReader::requiredString(const JsonKey &key) const
 {
     return present(optionalString(key), key);
 }
 
-std::optional<bool> JsonObjectReader::optionalBool(JsonKey key) const
+std::optional<bool> JsonObjectReader::optionalBool(const JsonKey &key) const
 {
     const auto element = lookup(key);
     if (!element)
@@ -195,12 +200,12 @@ std::optional<bool> JsonObjectReader::optionalBool(JsonKey key) const
     return element->get_bool().value_unsafe();
 }
 
-bool JsonObjectReader::requiredBool(JsonKey key) const
+bool JsonObjectReader::requiredBool(const JsonKey &key) const
 {
     return present(optionalBool(key), key);
 }
 
-std::optional<DateTime> JsonObjectReader::optionalDateTime(JsonKey key) const
+std::optional<DateTime> JsonObjectReader::optionalDateTime(const JsonKey &key) const
 {
     const auto utf8 = optionalUtf8(key);
     if (!utf8)
@@ -226,12 +231,12 @@ std::optional<DateTime> JsonObjectReader::optionalDateTime(JsonKey key) const
     return value;
 }
 
-DateTime JsonObjectReader::requiredDateTime(JsonKey key) const
+DateTime JsonObjectReader::requiredDateTime(const JsonKey &key) const
 {
     return present(optionalDateTime(key), key);
 }
 
-std::optional<simdjson::dom::array> JsonObjectReader::optionalArray(JsonKey key) const
+std::optional<simdjson::dom::array> JsonObjectReader::optionalArray(const JsonKey &key) const
 {
     const auto element = lookup(key);
     if (!element)
@@ -241,7 +246,7 @@ std::optional<simdjson::dom::array> JsonObjectReader::optionalArray(JsonKey key)
     return element->get_array().value_unsafe();
 }
 
-std::optional<simdjson::dom::element> JsonObjectReader::optionalObject(JsonKey key) const
+std::optional<simdjson::dom::element> JsonObjectReader::optionalObject(const JsonKey &key) const
 {
     const auto element = lookup(key);
     if (element && !element->is_object())
@@ -249,7 +254,7 @@ std::optional<simdjson::dom::element> JsonObjectReader::optionalObject(JsonKey k
     return element;
 }
 
-simdjson::dom::element JsonObjectReader::requiredObject(JsonKey key) const
+simdjson::dom::element JsonObjectReader::requiredObject(const JsonKey &key) const
 {
     return present(optionalObject(key), key);
 }

@@ -49,31 +49,31 @@ public:
     // `what` names the record in error texts, e.g. "goods issue".
     JsonObjectReader(simdjson::dom::element element, const char *what);
 
-    std::optional<qint64> optionalInt(JsonKey key) const;
-    qint64 requiredInt(JsonKey key) const;
-    std::optional<double> optionalDouble(JsonKey key) const;
-    double requiredDouble(JsonKey key) const;
-    std::optional<QString> optionalString(JsonKey key) const;
+    std::optional<qint64> optionalInt(const JsonKey &key) const;
+    qint64 requiredInt(const JsonKey &key) const;
+    std::optional<double> optionalDouble(const JsonKey &key) const;
+    double requiredDouble(const JsonKey &key) const;
+    std::optional<QString> optionalString(const JsonKey &key) const;
     // The same, for a text that repeats across records: shared through `pool`.
-    std::optional<QString> optionalString(JsonKey key, TextPool &pool) const;
-    QString requiredString(JsonKey key) const;
-    std::optional<bool> optionalBool(JsonKey key) const;
-    bool requiredBool(JsonKey key) const;
-    std::optional<DateTime> optionalDateTime(JsonKey key) const;
-    DateTime requiredDateTime(JsonKey key) const;
-    std::optional<simdjson::dom::array> optionalArray(JsonKey key) const;
+    std::optional<QString> optionalString(const JsonKey &key, TextPool &pool) const;
+    QString requiredString(const JsonKey &key) const;
+    std::optional<bool> optionalBool(const JsonKey &key) const;
+    bool requiredBool(const JsonKey &key) const;
+    std::optional<DateTime> optionalDateTime(const JsonKey &key) const;
+    DateTime requiredDateTime(const JsonKey &key) const;
+    std::optional<simdjson::dom::array> optionalArray(const JsonKey &key) const;
     // An element that is known to be an object, ready for a record reader.
-    std::optional<simdjson::dom::element> optionalObject(JsonKey key) const;
-    simdjson::dom::element requiredObject(JsonKey key) const;
+    std::optional<simdjson::dom::element> optionalObject(const JsonKey &key) const;
+    simdjson::dom::element requiredObject(const JsonKey &key) const;
 
     [[noreturn]] void fail(
         std::string_view key, const char *expected, simdjson::dom::element actual) const;
     [[noreturn]] void failMissing(std::string_view key) const;
 
 private:
-    std::optional<simdjson::dom::element> lookup(JsonKey key) const;
-    std::optional<std::string_view> optionalUtf8(JsonKey key) const;
-    template <typename T> T present(std::optional<T> value, JsonKey key) const
+    std::optional<simdjson::dom::element> lookup(const JsonKey &key) const;
+    std::optional<std::string_view> optionalUtf8(const JsonKey &key) const;
+    template <typename T> T present(std::optional<T> value, const JsonKey &key) const
     {
         if (!value)
             failMissing(key.text());

@@ -1,3 +1,4 @@
+#include "data/json/json_document.h"
 #include "data/json/json_read_error.h"
 #include "json_fixture.h"
 #include "views/goods_issue/data/goods_issue_models.h"
@@ -113,6 +114,21 @@ private Q_SLOTS:
                              .join(u'/');
         QCOMPARE(codes,
             QStringList({"GI/FLOUR/W1/KG", "GI/SALT/W1/G", "GI/FLOUR/W2/KG", "GI//W1/G"}));
+    }
+
+    void documentsParsedOneAfterAnotherStayApart()
+    {
+        const auto firstIds = [](const std::shared_ptr<const JsonDocument> &document) {
+            return PaginatedResultGoodsIssue::fromJson(document->root()).data.value(0).id;
+        };
+        auto first = JsonDocument::parse(R"({"data": [{"id": 1}]})");
+        const auto second = JsonDocument::parse(R"({"data": [{"id": 2}, {"id": 3}]})");
+        QCOMPARE(firstIds(first), 1);
+        QVERIFY(!JsonDocument::parse("{\"data\": ["));
+        first.reset(); // its parser may serve the next document
+        const auto third = JsonDocument::parse(R"({"data": [{"id": 4}]})");
+        QCOMPARE(firstIds(second), 2);
+        QCOMPARE(firstIds(third), 4);
     }
 
     void wrongTypesFailTheWholeRead_data()
