@@ -139,8 +139,8 @@ QString formatShortestDouble(double value)
     char buffer[64];
     if (magnitude < 1e21 && magnitude >= 1e-6) {
         // Shortest round-trip digits in fixed form; whole numbers keep a ".0".
-        const auto result = std::to_chars(
-            buffer, buffer + sizeof buffer - 2, value, std::chars_format::fixed);
+        const auto result
+            = std::to_chars(buffer, buffer + sizeof buffer - 2, value, std::chars_format::fixed);
         char *end = result.ptr;
         if (std::find(buffer, end, '.') == end) {
             *end++ = '.';
@@ -150,8 +150,8 @@ QString formatShortestDouble(double value)
     }
 
     // Shortest round-trip digits in exponent form, with the exponent's sign.
-    const auto result = std::to_chars(
-        buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     const std::string scientific(buffer, result.ptr);
     const size_t e = scientific.find('e');
     const std::string mantissa = scientific.substr(0, e);

@@ -44,8 +44,7 @@ SpareParser &spareParser()
 
 JsonDocument::JsonDocument(std::unique_ptr<simdjson::dom::parser> parser)
     : parser_(std::move(parser))
-{
-}
+{ }
 
 JsonDocument::~JsonDocument()
 {

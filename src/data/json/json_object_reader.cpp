@@ -73,7 +73,8 @@ quint64 JsonObjectReader::keyPrefix(std::string_view key)
     if (key.size() >= sizeof prefix) {
         std::memcpy(&prefix, key.data(), sizeof prefix);
     } else if (key.size() >= 4) {
-        prefix = load32(key.data()) | (load32(key.data() + key.size() - 4) << (8 * (key.size() - 4)));
+        prefix
+            = load32(key.data()) | (load32(key.data() + key.size() - 4) << (8 * (key.size() - 4)));
     } else {
         for (size_t i = 0; i < key.size(); ++i)
             prefix |= quint64(static_cast<unsigned char>(key[i])) << (8 * i);
@@ -139,7 +140,8 @@ std::optional<qint64> JsonObjectReader::optionalInt(const JsonKey &key) const
     if (!element)
         return std::nullopt;
     if (element->type() != simdjson::dom::element_type::INT64)
-        fail(key.text(), element->is_uint64() ? "an integer of at most 64 bits" : "an integer", *element);
+        fail(key.text(), element->is_uint64() ? "an integer of at most 64 bits" : "an integer",
+            *element);
     return element->get_int64().value_unsafe();
 }
 
@@ -212,8 +214,8 @@ std::optional<DateTime> JsonObjectReader::optionalDateTime(const JsonKey &key) c
         return std::nullopt;
     // A date-time is a short ASCII text: it is widened on the stack instead of
     // being made into a QString (a page holds four per issue).
-    const bool ascii = std::all_of(utf8->cbegin(), utf8->cend(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(
+        utf8->cbegin(), utf8->cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::optional<DateTime> value;
     if (ascii) {
         QVarLengthArray<char16_t, 48> wide(qsizetype(utf8->size()));
@@ -223,11 +225,11 @@ std::optional<DateTime> JsonObjectReader::optionalDateTime(const JsonKey &key) c
         value = DateTime::parseIso8601(toQString(*utf8));
     }
     if (!value)
-        throw JsonReadError(QCoreApplication::translate("JsonObjectReader",
-            "The %1 is malformed: \"%2\" should be an ISO-8601 "
-            "date-time, but it is \"%3\".")
-                                .arg(QLatin1String(what_), toQString(key.text()),
-                                    toQString(*utf8).left(64)));
+        throw JsonReadError(
+            QCoreApplication::translate("JsonObjectReader",
+                "The %1 is malformed: \"%2\" should be an ISO-8601 "
+                "date-time, but it is \"%3\".")
+                .arg(QLatin1String(what_), toQString(key.text()), toQString(*utf8).left(64)));
     return value;
 }
 

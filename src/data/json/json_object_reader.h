@@ -20,8 +20,7 @@ public:
     consteval JsonKey(const char (&text)[N])
         : text_(text, N - 1)
         , prefix_(pack(text_))
-    {
-    }
+    { }
 
     // The first eight bytes, zero-padded, byte i in bits 8i to 8i+7.
     static constexpr quint64 pack(std::string_view key)

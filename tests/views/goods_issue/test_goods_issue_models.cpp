@@ -112,8 +112,8 @@ private Q_SLOTS:
             for (const GoodsIssueRowModel &row : header.issueRow())
                 codes << QStringList {*header.seriescode, *row.itemCode, *row.whsecode, *row.uom}
                              .join(u'/');
-        QCOMPARE(codes,
-            QStringList({"GI/FLOUR/W1/KG", "GI/SALT/W1/G", "GI/FLOUR/W2/KG", "GI//W1/G"}));
+        QCOMPARE(
+            codes, QStringList({"GI/FLOUR/W1/KG", "GI/SALT/W1/G", "GI/FLOUR/W2/KG", "GI//W1/G"}));
     }
 
     void documentsParsedOneAfterAnotherStayApart()

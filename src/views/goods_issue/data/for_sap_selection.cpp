@@ -65,11 +65,9 @@ class LineIndex
 public:
     explicit LineIndex(const QList<SelectedItemModel> &lines)
         : lines_(lines)
-    {
-    }
+    { }
 
-    qsizetype find(
-        size_t hash, QStringView itemCode, QStringView whsecode, QStringView uom) const
+    qsizetype find(size_t hash, QStringView itemCode, QStringView whsecode, QStringView uom) const
     {
         if (slots_.empty())
             return -1;

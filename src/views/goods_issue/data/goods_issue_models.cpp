@@ -214,8 +214,8 @@ PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(simdjson::dom::ele
     PaginatedResultGoodsIssue result;
     if (const auto data = read.optionalArray("data")) {
         TextPool pool;
-        result.data = readObjectArray<GoodsIssueHeaderModel>(*data, "goods issue",
-            [&pool](simdjson::dom::element header) {
+        result.data = readObjectArray<GoodsIssueHeaderModel>(
+            *data, "goods issue", [&pool](simdjson::dom::element header) {
                 return GoodsIssueHeaderModel::fromJson(header, pool);
             });
     }
