@@ -1,5 +1,6 @@
 #include "data/json/json_object_reader.h"
 #include "data/json/short_bytes.h"
+#include "utils/short_text_hash.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,26 +61,7 @@ JsonObjectReader::JsonObjectReader(simdjson::dom::element element, const char *w
 
 quint64 JsonObjectReader::keyPrefix(std::string_view key)
 {
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "prefixes are packed as little-endian loads");
-    // The first eight bytes, zero-padded, read without a byte-by-byte loop
-    // where the key is long enough: two overlapping four-byte reads hold the
-    // same bytes where they overlap.
-    const auto load32 = [](const char *bytes) {
-        quint32 word;
-        std::memcpy(&word, bytes, sizeof word);
-        return quint64(word);
-    };
-    quint64 prefix = 0;
-    if (key.size() >= sizeof prefix) {
-        std::memcpy(&prefix, key.data(), sizeof prefix);
-    } else if (key.size() >= 4) {
-        prefix
-            = load32(key.data()) | (load32(key.data() + key.size() - 4) << (8 * (key.size() - 4)));
-    } else {
-        for (size_t i = 0; i < key.size(); ++i)
-            prefix |= quint64(static_cast<unsigned char>(key[i])) << (8 * i);
-    }
-    return prefix;
+    return loadUpTo8(key.data(), std::min<size_t>(key.size(), 8));
 }
 
 qsizetype JsonObjectReader::indexOf(

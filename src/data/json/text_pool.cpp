@@ -1,28 +1,14 @@
 #include "data/json/text_pool.h"
 #include "data/json/short_bytes.h"
+#include "utils/short_text_hash.h"
 
 #include <algorithm>
-#include <cstring>
 
 size_t TextPool::hashOf(std::string_view utf8)
 {
-    // Codes are short: eight bytes at a time, the tail gathered in a register.
-    quint64 hash = 0x243F6A8885A308D3ull ^ utf8.size();
-    const auto mix = [&hash](quint64 word) {
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 32;
-    };
-    size_t i = 0;
-    for (; i + 8 <= utf8.size(); i += 8) {
-        quint64 word;
-        std::memcpy(&word, utf8.data() + i, sizeof word);
-        mix(word);
-    }
-    quint64 tail = 0;
-    for (size_t shift = 0; i < utf8.size(); ++i, shift += 8)
-        tail |= quint64(static_cast<unsigned char>(utf8[i])) << shift;
-    mix(tail);
-    return size_t(hash);
+    ShortTextHasher hasher;
+    hasher.add(utf8);
+    return hasher.value();
 }
 
 QString TextPool::text(std::string_view utf8)

@@ -1,11 +1,11 @@
 #include "views/goods_issue/data/for_sap_selection.h"
 #include "utils/formatters.h"
+#include "utils/short_text_hash.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace ForSapSelection {
@@ -17,40 +17,9 @@ QStringView textOf(const std::optional<QString> &text)
     return text ? QStringView(*text) : QStringView();
 }
 
-// A quick hash of three short texts, eight bytes at a time.
-class TextHasher
-{
-public:
-    void add(QStringView text)
-    {
-        const char16_t *characters = text.utf16();
-        qsizetype left = text.size();
-        for (; left >= 4; left -= 4, characters += 4) {
-            quint64 word;
-            std::memcpy(&word, characters, sizeof word);
-            mix(word);
-        }
-        // The last one to three characters are shifted together in a register
-        // (a short copy through memory would stall the following load).
-        quint64 tail = quint64(text.size()) << 48;
-        for (qsizetype i = 0; i < left; ++i)
-            tail ^= quint64(characters[i]) << (16 * i);
-        mix(tail);
-    }
-    size_t value() const { return size_t(hash_ ^ (hash_ >> 29)); }
-
-private:
-    void mix(quint64 word)
-    {
-        hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15ull;
-        hash_ ^= hash_ >> 32;
-    }
-    quint64 hash_ = 0x243F6A8885A308D3ull;
-};
-
 size_t lineHash(QStringView itemCode, QStringView whsecode, QStringView uom)
 {
-    TextHasher hasher;
+    ShortTextHasher hasher;
     hasher.add(itemCode);
     hasher.add(whsecode);
     hasher.add(uom);
