@@ -25,7 +25,8 @@ void layOutNotices(QWidget *window)
 
 } // namespace
 
-void showNotice(QWidget *anyWidget, const QString &text, const QString &emphasised)
+void showNotice(
+    QWidget *anyWidget, const QString &text, const QString &emphasised, int milliseconds)
 {
     if (!anyWidget)
         return;
@@ -44,7 +45,7 @@ void showNotice(QWidget *anyWidget, const QString &text, const QString &emphasis
     notice->show();
     notice->raise();
     layOutNotices(window);
-    QTimer::singleShot(2000, notice, [notice, window] {
+    QTimer::singleShot(milliseconds, notice, [notice, window] {
         notice->hide();
         notice->setObjectName(QString());
         notice->deleteLater();

@@ -26,6 +26,7 @@ MessageDialog::MessageDialog(
     : QDialog(window)
 {
     setModal(true);
+    setDialogFrame(this);
     setWindowTitle(title);
     setAccessibleName(title);
     setMaximumSize(368, 756);
@@ -70,26 +71,58 @@ MessageDialog::MessageDialog(
     layout->addLayout(buttons);
 }
 
+void setDialogFrame(QDialog *dialog)
+{
+    dialog->setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
 void MessageDialog::addAction(const QString &caption, bool filled, std::function<void()> then)
 {
-    auto close = [this, then = std::move(then)] {
-        if (then) {
-            // Runs once the dialog is gone, so it may open another or leave the page.
-            connect(this, &QObject::destroyed, qApp, [then] { QTimer::singleShot(0, qApp, then); });
-            accept();
-        } else {
-            reject();
-        }
-    };
+    const int index = int(outcomes_.size());
+    outcomes_.append(then);
+    if (!filled && cancelling_ < 0)
+        cancelling_ = index;
+    auto press = [this, index] { finish(outcomes_[index]); };
     auto *button = filled
-        ? static_cast<CustomButton *>(new CustomFilledButton(caption, close, this))
-        : new CustomButton(caption, close, this);
+        ? static_cast<CustomButton *>(new CustomFilledButton(caption, press, this))
+        : new CustomButton(caption, press, this);
     button->setObjectName(objectNameForCaption(caption, QStringLiteral("Button")));
     // Heard with the button, as the question it answers.
     button->setAccessibleDescription(findChild<QLabel *>(QStringLiteral("dialogContent"))->text());
     findChild<QHBoxLayout *>(QStringLiteral("dialogButtons"))->addWidget(button);
-    if (filled)
+    if (filled) {
+        button->setDefault(true);
         button->setFocus();
+    }
+}
+
+void MessageDialog::reject()
+{
+    // Esc and the close control: the one button's outcome, or the cancelling one's.
+    if (outcomes_.size() == 1)
+        finish(outcomes_.first());
+    else
+        finish(cancelling_ >= 0 ? outcomes_[cancelling_] : std::function<void()>());
+}
+
+void MessageDialog::finish(const std::function<void()> &then)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (then) {
+        // Runs once the dialog is gone, so it may open another or leave the page;
+        // never after its window has gone.
+        QPointer<QObject> window = parentWidget() ? static_cast<QObject *>(parentWidget()) : qApp;
+        connect(this, &QObject::destroyed, qApp, [window, then] {
+            if (window)
+                QTimer::singleShot(0, window.data(), then);
+        });
+        accept();
+    } else {
+        QDialog::reject();
+    }
 }
 
 QCoro::Task<> CustomDialogBox::errorMessage(QWidget *page, const std::optional<QString> &message)

@@ -7,8 +7,14 @@
 #include <functional>
 #include <optional>
 
+// A dialog's window frame: a title and a close control, no minimise or
+// maximise buttons.
+void setDialogFrame(QDialog *dialog);
+
 // A modal message dialog: title, scrolling content and a row of buttons. It
-// is at most 368 x 756 and closes only through its buttons (or Esc).
+// is at most 368 x 756. Every way of closing it ends in one of its buttons'
+// outcomes: Enter presses the filled button; Esc and the window's close
+// control press the only button, or the cancelling one of two.
 class MessageDialog : public QDialog
 {
     Q_OBJECT
@@ -18,7 +24,17 @@ public:
         QWidget *window, const QString &title, const QString &content, bool withWarningIcon);
 
     // Adds a button; a confirming button runs `then` after the dialog is gone.
+    // A filled button is the default; an outlined one is the cancelling one.
     void addAction(const QString &caption, bool filled, std::function<void()> then = {});
+
+    void reject() override;
+
+private:
+    void finish(const std::function<void()> &then);
+
+    QList<std::function<void()>> outcomes_;
+    int cancelling_ = -1;
+    bool finished_ = false;
 };
 
 // The three message dialogs every screen uses.

@@ -1,6 +1,7 @@
 #include "shared/grid_columns.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <cmath>
@@ -72,7 +73,10 @@ QList<ColumnName> &BomRowTableSettings::columnName()
 
 namespace {
 
-template <typename Column> void applyColumnList(QHeaderView *header, QList<Column> &columns)
+constexpr int narrowestColumn = 40;
+
+template <typename Column>
+void applyColumnList(QHeaderView *header, QList<Column> &columns, int stretchColumn)
 {
     // Widths the program sets are not the user's choice: only drags are kept.
     header->setProperty("autoSizing", true);
@@ -84,31 +88,82 @@ template <typename Column> void applyColumnList(QHeaderView *header, QList<Colum
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         header->setSectionResizeMode(QHeaderView::Interactive);
         header->setResizeContentsPrecision(50); // visible rows only: large pages stay fast
+        header->setMinimumSectionSize(narrowestColumn);
         QObject::connect(header, &QHeaderView::sectionResized, header,
             [&columns, header](int index, int, int newSize) {
-                if (index < columns.size() && !header->property("autoSizing").toBool())
+                if (index < columns.size() && !header->property("autoSizing").toBool()) {
                     columns[index].width = newSize;
+                    QVariantList natural = header->property("naturalWidths").toList();
+                    QVariantList automatic = header->property("automaticWidths").toList();
+                    if (index < natural.size() && index < automatic.size()) {
+                        natural[index] = newSize;
+                        automatic[index] = false;
+                        header->setProperty("naturalWidths", natural);
+                        header->setProperty("automaticWidths", automatic);
+                    }
+                }
             });
     }
+    if (stretchColumn >= 0 && stretchColumn < header->count())
+        header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+    header->setProperty("stretchColumn", stretchColumn);
     auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget());
+    QVariantList natural;
+    QVariantList automatic;
     for (int i = 0; i < columns.size() && i < header->count(); ++i) {
-        if (std::isnan(double(columns[i].width)))
-            header->resizeSection(
-                i, qMax(header->sectionSizeHint(i), view ? view->sizeHintForColumn(i) : 0));
-        else
-            header->resizeSection(i, int(columns[i].width));
+        const bool isAutomatic = std::isnan(double(columns[i].width));
+        natural.append(isAutomatic
+                ? qMax(header->sectionSizeHint(i), view ? view->sizeHintForColumn(i) : 0)
+                : int(columns[i].width));
+        automatic.append(isAutomatic);
     }
+    header->setProperty("naturalWidths", natural);
+    header->setProperty("automaticWidths", automatic);
     header->setProperty("autoSizing", false);
+    fitColumnsToView(header);
 }
 
 } // namespace
 
-void applyColumns(QHeaderView *header, QList<ColumnModel> &columns)
+void applyColumns(QHeaderView *header, QList<ColumnModel> &columns, int stretchColumn)
 {
-    applyColumnList(header, columns);
+    applyColumnList(header, columns, stretchColumn);
 }
 
-void applyColumns(QHeaderView *header, QList<ColumnName> &columns)
+void applyColumns(QHeaderView *header, QList<ColumnName> &columns, int stretchColumn)
 {
-    applyColumnList(header, columns);
+    applyColumnList(header, columns, stretchColumn);
+}
+
+void fitColumnsToView(QHeaderView *header)
+{
+    const QVariantList natural = header->property("naturalWidths").toList();
+    const QVariantList automatic = header->property("automaticWidths").toList();
+    auto *view = qobject_cast<QAbstractScrollArea *>(header->parentWidget());
+    if (natural.isEmpty() || !view)
+        return;
+    const int stretch = header->property("stretchColumn").toInt();
+    // The stretching column needs room too, though not its whole text.
+    int total = 0;
+    int automaticTotal = 0;
+    for (int i = 0; i < natural.size(); ++i) {
+        const int width = i == stretch ? qMin(natural[i].toInt(), 120) : natural[i].toInt();
+        total += width;
+        if (automatic[i].toBool() && i != stretch)
+            automaticTotal += width;
+    }
+    // Columns the user did not size give way, so the grid needs no sideways scrolling.
+    const int excess = total - view->viewport()->width();
+    const double factor = excess > 0 && automaticTotal > 0
+        ? qMax(0.0, double(automaticTotal - excess) / automaticTotal)
+        : 1.0;
+    header->setProperty("autoSizing", true);
+    for (int i = 0; i < natural.size() && i < header->count(); ++i) {
+        if (i == stretch)
+            continue;
+        const int width = natural[i].toInt();
+        header->resizeSection(
+            i, automatic[i].toBool() ? qMax(narrowestColumn, int(width * factor)) : width);
+    }
+    header->setProperty("autoSizing", false);
 }

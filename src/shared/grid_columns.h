@@ -56,6 +56,10 @@ inline const QString &columnTitle(const ColumnName &column)
 }
 
 // Bold, left-aligned headers; widths taken from the column list and every
-// resize written back to it.
-void applyColumns(QHeaderView *header, QList<ColumnModel> &columns);
-void applyColumns(QHeaderView *header, QList<ColumnName> &columns);
+// resize written back to it. `stretchColumn` takes the width left over.
+void applyColumns(QHeaderView *header, QList<ColumnModel> &columns, int stretchColumn = -1);
+void applyColumns(QHeaderView *header, QList<ColumnName> &columns, int stretchColumn = -1);
+
+// Narrows the automatic columns when they do not all fit the view, so no
+// sideways scrolling is needed; widths the user chose stay.
+void fitColumnsToView(QHeaderView *header);

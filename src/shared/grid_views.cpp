@@ -1,5 +1,6 @@
 #include "shared/grid_views.h"
 #include "shared/copy_notice.h"
+#include "shared/grid_columns.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -9,7 +10,7 @@
 
 void setUpGrid(QTableView *view)
 {
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded); // only when the columns do not fit
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->hide();
@@ -17,6 +18,10 @@ void setUpGrid(QTableView *view)
     view->setStyleSheet(
         QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
     view->setSortingEnabled(true);
+    // No arrow and the server's order until the user sorts.
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // Tab leaves the grid; arrows move between cells.
+    view->setTabKeyNavigation(false);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setMouseTracking(true);
@@ -77,6 +82,10 @@ void FrozenColumnsTableView::setModel(QAbstractItemModel *model)
     QTableView::setModel(model);
     frozen_->setModel(model);
     frozen_->setSelectionModel(selectionModel());
+    // The covering view selects as this one does: a click on its header
+    // must not select a whole column of the shared selection.
+    frozen_->setSelectionMode(selectionMode());
+    frozen_->setSelectionBehavior(selectionBehavior());
     frozen_->setSortingEnabled(false);
     frozen_->horizontalHeader()->setFont(horizontalHeader()->font());
     syncFrozenColumns();
@@ -119,6 +128,7 @@ void FrozenColumnsTableView::updateFrozenGeometry()
 void FrozenColumnsTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    fitColumnsToView(horizontalHeader());
     updateFrozenGeometry();
 }
 
@@ -181,8 +191,23 @@ bool FrozenColumnsTableView::eventFilter(QObject *watched, QEvent *event)
     return QTableView::eventFilter(watched, event);
 }
 
+void FrozenColumnsTableView::setCheckColumn(int column)
+{
+    checkColumn_ = column;
+}
+
 void FrozenColumnsTableView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && checkColumn_ >= 0
+        && currentIndex().isValid()) {
+        // Space ticks the current row whichever of its cells is current.
+        const QModelIndex box = currentIndex().siblingAtColumn(checkColumn_);
+        if (box.flags() & Qt::ItemIsUserCheckable) {
+            const bool ticked = box.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            model()->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && currentIndex().isValid()) {
         activateCell(currentIndex());
@@ -214,6 +239,10 @@ bool MultiColumnSortProxy::lessThan(const QModelIndex &left, const QModelIndex &
     for (const auto &[column, order] : keys_) {
         const QVariant a = left.sibling(left.row(), column).data(sortRole());
         const QVariant b = right.sibling(right.row(), column).data(sortRole());
+        if (a.isValid() != b.isValid()) {
+            // Cells without a value go last whichever way the column is sorted.
+            return primaryOrder == Qt::AscendingOrder ? a.isValid() : !a.isValid();
+        }
         const QPartialOrdering comparison = QVariant::compare(a, b);
         if (comparison == QPartialOrdering::Equivalent || comparison == QPartialOrdering::Unordered)
             continue;
@@ -224,6 +253,8 @@ bool MultiColumnSortProxy::lessThan(const QModelIndex &left, const QModelIndex &
 }
 
 #include "utils/formatters.h"
+
+#include <cmath>
 
 namespace GridCells {
 
@@ -257,6 +288,12 @@ QVariant amount(const std::optional<double> &number, int role, bool copyable)
         return *number;
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (!std::isfinite(*number)) {
+        // A sum beyond what a number holds: said plainly, never copied as a value.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return QCoreApplication::translate("GridViews", "Too large");
+        return {};
+    }
     return text(formatStringToDecimal(formatShortestDouble(*number)), role, copyable);
 }
 

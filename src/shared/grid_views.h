@@ -24,6 +24,8 @@ public:
 
     // Called for a click on a cell of `column`; cells with copy text copy it.
     void setCellAction(int column, std::function<void(const QModelIndex &)> action);
+    // The column whose check box Space toggles for the current row.
+    void setCheckColumn(int column);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -39,6 +41,7 @@ private:
     int frozenWidth() const;
 
     int frozenCount_;
+    int checkColumn_ = -1;
     QTableView *frozen_;
     QHash<int, std::function<void(const QModelIndex &)>> cellActions_;
 };

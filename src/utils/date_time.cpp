@@ -24,10 +24,23 @@ std::optional<qint64> localOffsetAt(const QDate &date, int hour)
     const auto found = offsets.constFind(key);
     if (found != offsets.cend())
         return *found;
-    const QDateTime local(date, QTime(hour, 0), QTimeZone::systemTimeZone());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime local(date, QTime(hour, 0), zone);
     std::optional<qint64> offset;
-    if (local.isValid())
+    if (local.isValid()) {
         offset = local.offsetFromUtc();
+    } else if (date.isValid()) {
+        // An hour skipped by a daylight-saving change: read it with the offset
+        // in force before the change, so 02:30 becomes the 03:30 the clock
+        // shows after it. Fifteen hours before the wall time as if UTC lies
+        // before the change for any offset, and no zone changes twice a day.
+        const qint64 wallHour
+            = QDateTime(date, QTime(hour, 0), QTimeZone::utc()).toSecsSinceEpoch();
+        const QDateTime before
+            = QDateTime::fromSecsSinceEpoch(wallHour - 15 * 3600, QTimeZone::utc());
+        if (zone.isValid())
+            offset = zone.offsetFromUtc(before);
+    }
     if (offsets.size() > 100000)
         offsets.clear();
     offsets.insert(key, offset);

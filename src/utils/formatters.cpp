@@ -137,7 +137,7 @@ QString formatShortestDouble(double value)
 
     const double magnitude = std::fabs(value);
     char buffer[64];
-    if (magnitude < 1e21 && magnitude >= 1e-6) {
+    if (magnitude < 1e15 && magnitude >= 1e-6) {
         // Shortest round-trip digits in fixed form; whole numbers keep a ".0".
         const auto result
             = std::to_chars(buffer, buffer + sizeof buffer - 2, value, std::chars_format::fixed);
@@ -147,6 +147,22 @@ QString formatShortestDouble(double value)
             *end++ = '0';
         }
         return QString::fromLatin1(buffer, end - buffer);
+    }
+    if (magnitude >= 1e15 && magnitude < 1e21) {
+        // Fixed form of the shortest digits: fixed-form to_chars would print the
+        // exact binary value here (611889999999999934464 for 6.1189e20).
+        const auto result = std::to_chars(
+            buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+        const std::string scientific(buffer, result.ptr);
+        const size_t e = scientific.find('e');
+        std::string digits = scientific.substr(0, e);
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+        const size_t wholeDigits = size_t(std::stoi(scientific.substr(e + 1))) + 1;
+        if (digits.size() < wholeDigits)
+            digits.append(wholeDigits - digits.size(), '0');
+        const std::string fraction = digits.substr(wholeDigits);
+        return QString::fromStdString((value < 0 ? "-" : "") + digits.substr(0, wholeDigits) + '.'
+            + (fraction.empty() ? "0" : fraction));
     }
 
     // Shortest round-trip digits in exponent form, with the exponent's sign.

@@ -70,6 +70,33 @@ private Q_SLOTS:
         QVERIFY(*utc != *sameInstantLocal);
         QCOMPARE(*utc, *DateTime::parseIso8601(u"2024-03-07T08:00:00+02:00"));
     }
+
+    void anHourSkippedByDaylightSavingReadsAsTheHourAfter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("utc");
+        QTest::newRow("in the gap") << "2024-03-31T02:30:00"
+                                    << "2024-03-31T01:30:00.000Z";
+        QTest::newRow("gap start") << "2024-03-31T02:00:00"
+                                   << "2024-03-31T01:00:00.000Z";
+        QTest::newRow("before the gap") << "2024-03-31T01:59:00"
+                                        << "2024-03-31T00:59:00.000Z";
+        QTest::newRow("after the gap") << "2024-03-31T03:00:00"
+                                       << "2024-03-31T01:00:00.000Z";
+    }
+
+    void anHourSkippedByDaylightSavingReadsAsTheHourAfter()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        auto restore = qScopeGuard([zone] { qputenv("TZ", zone); });
+        QFETCH(QString, text);
+        QFETCH(QString, utc);
+        const auto value = DateTime::parseIso8601(text);
+        QVERIFY2(value, "a page with this date would be unreadable");
+        const auto expected = DateTime::parseIso8601(utc);
+        QCOMPARE(value->microsecondsSinceEpoch(), expected->microsecondsSinceEpoch());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDateTime)

@@ -108,6 +108,12 @@ private Q_SLOTS:
         QTest::newRow("negative whole") << -1e20 << "-100000000000000000000.0";
         QTest::newRow("zero") << 0.0 << "0.0";
         QTest::newRow("max") << std::numeric_limits<double>::max() << "1.7976931348623157e+308";
+        // Above 2^53 the exact binary value has more digits than the shortest text.
+        QTest::newRow("1e17") << 1e17 << "100000000000000000.0";
+        QTest::newRow("6.1189e20") << 6.1189e20 << "611890000000000000000.0";
+        QTest::newRow("2^60") << 1152921504606846976.0 << "1152921504606847000.0";
+        QTest::newRow("fraction above 1e15") << 1234567890123456.8 << "1234567890123456.8";
+        QTest::newRow("negative 9.99e20") << -9.99e20 << "-999000000000000000000.0";
     }
 
     void shortestDouble()

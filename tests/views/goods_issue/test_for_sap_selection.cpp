@@ -119,8 +119,11 @@ private Q_SLOTS:
         QTest::newRow("all twenty") << page << issues(1, 20) << SelectAllState::ticked;
         QTest::newRow("twenty elsewhere") << page << issues(21, 40) << SelectAllState::unticked;
         QTest::newRow("ten here ten elsewhere")
-            << page << issues(1, 10) + issues(21, 30) << SelectAllState::unticked;
+            << page << issues(1, 10) + issues(21, 30) << SelectAllState::mixed;
+        QTest::newRow("one here nineteen elsewhere")
+            << page << issues(20, 38) << SelectAllState::mixed;
         QTest::newRow("page plus another page") << page << issues(1, 40) << SelectAllState::ticked;
+        QTest::newRow("all but one") << page << issues(2, 20) << SelectAllState::mixed;
     }
 
     void selectAllState()
@@ -141,9 +144,12 @@ private Q_SLOTS:
         QVERIFY(std::all_of(
             selected.cbegin(), selected.cend(), [](const auto &h) { return h.isSelected; }));
 
-        // Removing compares whole headers: the page copies carry isSelected.
-        QCOMPARE(ids(removePage(selected, page)), ids(selected));
-        QCOMPARE(ids(removePage(selected, withSelection(page, true))), (QList<qint64> {9}));
+        // Removing goes by id: a ticked copy whose data changed still leaves.
+        QList<GoodsIssueHeaderModel> changedOnServer = page;
+        changedOnServer[2] = issue(3, {row("RYE", 1, "W9")});
+        QCOMPARE(ids(removePage(selected, page)), (QList<qint64> {9}));
+        QCOMPARE(ids(removePage(selected, changedOnServer)), (QList<qint64> {9}));
+        QCOMPARE(ids(removePage(selected, issues(7, 8))), ids(selected));
         QCOMPARE(ids(addPage({}, {issue(5), issue(5)})), (QList<qint64> {5}));
     }
 
@@ -151,11 +157,29 @@ private Q_SLOTS:
     {
         auto selected = checkRow({}, issue(3));
         selected = checkRow(selected, issue(4));
-        selected = checkRow(selected, issue(3));
-        QCOMPARE(ids(uncheckRow(selected, issue(3))), (QList<qint64> {4, 3}));
-        QCOMPARE(ids(uncheckRow(selected, issue(8))), (QList<qint64> {3, 4, 3}));
-        QCOMPARE(selectedIds(selected), (QList<qint64> {3, 4, 3}));
+        selected = checkRow(selected, issue(3)); // never listed twice
+        QCOMPARE(ids(selected), (QList<qint64> {3, 4}));
+        QCOMPARE(ids(uncheckRow(selected, issue(3))), (QList<qint64> {4}));
+        QCOMPARE(ids(uncheckRow(selected, issue(8))), (QList<qint64> {3, 4}));
+        QCOMPARE(selectedIds(selected), (QList<qint64> {3, 4}));
         QVERIFY(!selectedIds({issue(1), issue(std::nullopt)}));
+    }
+
+    void linesThatNeedAWarning()
+    {
+        const auto lines = sumSelectedRows({issue(1,
+            {row("FLOUR", 10, "W1", "KG"), row("FLOUR", 3, "W1", "BAG"), row("FLOUR", 1, "W2", "G"),
+                row("SALT", 1, "W1", "KG"), row("FLOUR", 2, "W1", "G"), row("YEAST", 1, "W1", "G"),
+                row("YEAST", 1, "W2", "KG")})});
+        // Another unit in the same warehouse is the risk; another warehouse is not.
+        QCOMPARE(itemsInSeveralUnits(lines), QStringList {QStringLiteral("FLOUR")});
+        QVERIFY(linesTooLargeToShow(lines).isEmpty());
+
+        const double huge = std::numeric_limits<double>::max();
+        const auto overflowing = sumSelectedRows(
+            {issue(1, {row("FLOUR", huge, "W1"), row("FLOUR", huge, "W1"), row("SALT", 1, "W1")})});
+        QCOMPARE(linesTooLargeToShow(overflowing).size(), 1);
+        QCOMPARE(linesTooLargeToShow(overflowing).first().itemCode, QStringLiteral("FLOUR"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "data/repositories/auth_repo.h"
 #include "modal_dialogs.h"
 #include "router/outlet.h"
+#include "shared/grid_pager.h"
 #include "shared/grid_views.h"
 #include "views/goods_issue/presentation/for_sap_tab.h"
 #include "views/goods_issue/presentation/goods_issue_grid.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QToolButton>
@@ -62,6 +65,8 @@ class TestForSapTab : public QObject, private AppFixture
 {
     Q_OBJECT
     QList<QByteArray> updates;
+    int total = 45; // goods issues the server holds
+    std::optional<int> totalAfterUpdate; // what an update leaves
     bool failLoads = false;
     std::optional<CannedReply> loadFault; // what the next goods-issue loads meet
 
@@ -102,11 +107,15 @@ private Q_SLOTS:
     {
         setUpBackend(std::chrono::seconds(4)); // short, for the server that never answers
         updates.clear();
+        total = 45;
+        totalAfterUpdate.reset();
         failLoads = false;
         loadFault.reset();
         f->server->setHandler([this](const RecordedRequest &request) {
             if (request.path.endsWith(QLatin1String("/update/sap_num/"))) {
                 updates << request.body;
+                if (totalAfterUpdate)
+                    total = *totalAfterUpdate;
                 return CannedReply::json(R"({"message": "2 goods issues updated"})");
             }
             if (request.path.startsWith(QLatin1String("/api/branch")))
@@ -116,7 +125,7 @@ private Q_SLOTS:
                 return CannedReply::text("", 500, "Internal Server Error");
             if (loadFault)
                 return *loadFault;
-            return page(request);
+            return page(request, total);
         });
         storeSignedInUser(user);
         QVERIFY(launchApp());
@@ -129,7 +138,8 @@ private Q_SLOTS:
     {
         QCOMPARE(f->server->requests().first().path,
             QStringLiteral("/api/production/issue_for_prod/get_for_sap/"));
-        QCOMPARE(f->server->requests().first().rawQuery, QByteArray("is_for_sap=True&branch=MAIN"));
+        QCOMPARE(f->server->requests().first().rawQuery,
+            QByteArray("is_for_sap=True&branch=MAIN&size=20"));
         QCOMPARE(grid()->rowCount(), 20);
         QVERIFY(!find<QPushButton>(QStringLiteral("updateSapButton"))->isEnabled());
 
@@ -165,7 +175,8 @@ private Q_SLOTS:
         QVERIFY(settle());
         QTRY_VERIFY(app->window().findChild<QLabel *>(QStringLiteral("copyNotice")));
         QVERIFY(tab()->selectedHeaders().isEmpty());
-        QCOMPARE(lastQuery(), QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN"));
+        QCOMPARE(lastQuery(),
+            QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=20&page=1"));
     }
 
     void keyboardRoad()
@@ -311,12 +322,12 @@ private Q_SLOTS:
         sizes->setCurrentIndex(1);
         Q_EMIT sizes->activated(1);
         QVERIFY(settle());
-        QCOMPARE(f->server->requests().size(), 2);
+        // One load of the first page in the new size.
+        QCOMPARE(f->server->requests().size(), 1);
         QCOMPARE(f->server->requests()[0].rawQuery,
             QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=50"));
-        QCOMPARE(f->server->requests()[1].rawQuery,
-            QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=50&page=1"));
         QCOMPARE(find<GridPager>(QStringLiteral("pager"))->currentPage(), 0);
+        QCOMPARE(grid()->rowCount(), 45);
     }
 
     void pageCount_data()
@@ -350,9 +361,11 @@ private Q_SLOTS:
 
         tick(0);
         QCOMPARE(box->checkState(), Qt::PartiallyChecked);
-        box->click(); // mixed: nothing happens
-        QCOMPARE(tab()->selectedHeaders().size(), 1);
-        tick(0, false);
+        box->click(); // mixed: the rest of the page joins
+        QCOMPARE(tab()->selectedHeaders().size(), 20);
+        QCOMPARE(box->checkState(), Qt::Checked);
+        box->click();
+        QVERIFY(tab()->selectedHeaders().isEmpty());
 
         QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton2")), Qt::LeftButton);
         QVERIFY(settle());
@@ -361,18 +374,29 @@ private Q_SLOTS:
         QVERIFY(settle());
         QCOMPARE(box->checkState(), Qt::Unchecked); // twenty selected elsewhere
         tick(0);
-        box->click(); // 21 of 20: mixed, nothing
-        QCOMPARE(tab()->selectedHeaders().size(), 21);
-        tick(0, false);
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
         box->click();
         QCOMPARE(tab()->selectedHeaders().size(), 40);
+        QCOMPARE(box->checkState(), Qt::Checked);
+        box->click(); // clears this page only
+        QCOMPARE(tab()->selectedHeaders().size(), 20);
+        QCOMPARE(tab()->selectedHeaders().first().id, 21);
     }
+
+    void pagingShowsEveryIssue_data();
+    void pagingShowsEveryIssue();
+    void keyboardAlone();
+    void selectionSaysWhatItIs();
+    void sumsThatNeedTheUsersEye();
+    void sortArrowsTellTheTruth();
+    void fitsTheScreensOfficesHave_data();
+    void fitsTheScreensOfficesHave();
 
     void sapNumberInput()
     {
         QStringList submitted;
         SAPNumberDialog dialog(&app->window(), QStringLiteral("Are you sure you want to proceed?"),
-            [&](const QString &text) { submitted << text; });
+            QString(), [&](const QString &text) { submitted << text; });
         dialog.show();
         auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("sapNumberBox"));
         auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("okButton"));
@@ -392,9 +416,16 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(box, Qt::Key_Backspace);
         QVERIFY(!ok->isEnabled());
-        QTest::keyClicks(box, QStringLiteral("4711"));
+        // SAP document numbers start at 1.
+        QTest::keyClicks(box, QStringLiteral("000"));
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(error->text(), QStringLiteral("SAP document numbers start at 1."));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(submitted.isEmpty());
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("04711"));
         QTest::mouseClick(ok, Qt::LeftButton);
-        QCOMPARE(submitted, QStringList {"4711"});
+        QCOMPARE(submitted, QStringList {"04711"});
     }
 
     void filters()
@@ -422,8 +453,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(QStringLiteral("filterBadge"))->text(), QStringLiteral("0"));
         QCOMPARE(find<QLabel>(QStringLiteral("filterSummary"))->text(),
             QStringLiteral("Start Date: '', End Date: '', Branch: ''"));
-        QVERIFY(f->server->requests().last().rawQuery.endsWith("page=1")
-            || f->server->requests().last().rawQuery == "is_for_sap=True");
+        QCOMPARE(f->server->requests().last().rawQuery, QByteArray("is_for_sap=True&size=20"));
 
         // The picker remembers the date chosen before "Clear".
         find<QToolButton>(QStringLiteral("filterButton"))->click();
@@ -526,6 +556,7 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Return);
         QDialog *details = waitForModal(QStringLiteral("goodsIssueDetailsDialog"));
         QVERIFY(details);
+        QCOMPARE(details->windowTitle(), QStringLiteral("Goods issue GI-9 of 03/07/2024 02:05 PM"));
         QAbstractItemModel *rows
             = details->findChild<QTableView *>(QStringLiteral("issueRowTable"))->model();
         QCOMPARE(rows->rowCount(), 1);
@@ -641,7 +672,7 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("03/07/2024 02:05 PM"));
 
-        view->horizontalHeader()->resizeSection(3, 333);
+        view->horizontalHeader()->resizeSection(2, 333);
         // Leaving the tab discards it; coming back builds it afresh with the same widths.
         auto *tabs = find<QTabBar>(QStringLiteral("goodsIssueTabs"));
         tabs->setCurrentIndex(1);
@@ -649,10 +680,252 @@ private Q_SLOTS:
         QVERIFY(settle());
         QTRY_VERIFY(find<QTableView>(QStringLiteral("goodsIssueGrid")) != view);
         QCOMPARE(
-            find<QTableView>(QStringLiteral("goodsIssueGrid"))->horizontalHeader()->sectionSize(3),
+            find<QTableView>(QStringLiteral("goodsIssueGrid"))->horizontalHeader()->sectionSize(2),
             333);
     }
 };
+
+void TestForSapTab::pagingShowsEveryIssue_data()
+{
+    QTest::addColumn<QString>("reload");
+    QTest::addColumn<int>("page"); // highlighted afterwards
+    QTest::addColumn<QString>("first"); // first reference on screen
+    QTest::addColumn<int>("rows");
+    QTest::newRow("page button") << "none" << 3 << "GI-101" << 20;
+    QTest::newRow("F5") << "f5" << 3 << "GI-101" << 20;
+    QTest::newRow("Show Result") << "show" << 1 << "GI-1" << 50;
+    QTest::newRow("Clear") << "clear" << 1 << "GI-1" << 50;
+    QTest::newRow("Update SAP") << "update" << 3 << "GI-101" << 20;
+    QTest::newRow("Update SAP empties the page") << "update-emptied" << 2 << "GI-51" << 50;
+}
+
+// With 50 rows a page, every kind of reload asks for 50 and shows the page
+// the pager highlights, so no issue is ever out of reach.
+void TestForSapTab::pagingShowsEveryIssue()
+{
+    QFETCH(QString, reload);
+    QFETCH(int, page);
+    QFETCH(QString, first);
+    QFETCH(int, rows);
+    total = 120;
+    auto *sizes = find<QComboBox>(QStringLiteral("rowsPerPageBox"));
+    sizes->setCurrentIndex(1);
+    Q_EMIT sizes->activated(1);
+    QVERIFY(settle());
+    QCOMPARE(grid()->rowCount(), 50);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+    QVERIFY(settle());
+    QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-101"));
+    auto *view = find<QTableView>(QStringLiteral("goodsIssueGrid"));
+    view->scrollToBottom();
+    const int before = f->server->requests().size();
+
+    if (reload == QLatin1String("f5")) {
+        QVERIFY(reloadWithF5());
+    } else if (reload == QLatin1String("show") || reload == QLatin1String("clear")) {
+        find<QToolButton>(QStringLiteral("filterButton"))->click();
+        QTest::mouseClick(
+            find<QPushButton>(reload == QLatin1String("show") ? QStringLiteral("showResultButton")
+                                                              : QStringLiteral("clearButton")),
+            Qt::LeftButton);
+    } else if (reload.startsWith(QLatin1String("update"))) {
+        if (reload == QLatin1String("update-emptied"))
+            totalAfterUpdate = 100; // every issue of page 3 was posted
+        QVERIFY(find<QCheckBox>(QStringLiteral("selectAllCheckBox"))->isEnabled());
+        find<QCheckBox>(QStringLiteral("selectAllCheckBox"))->click();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+        QVERIFY(dialog);
+        QTest::keyClicks(
+            dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), QStringLiteral("7"));
+        QTest::keyClick(
+            dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), Qt::Key_Return);
+        QTRY_COMPARE(updates.size(), 1);
+    }
+    if (reload != QLatin1String("none"))
+        QVERIFY(f->server->waitForRequests(before + 1));
+    QVERIFY(settle());
+    QTRY_COMPARE(tab()->fetchBloc().state().status, FetchingStatus::success);
+
+    for (int i = before; i < f->server->requests().size(); ++i)
+        if (f->server->requests()[i].path.endsWith(QLatin1String("/get_for_sap/")))
+            QVERIFY2(f->server->requests()[i].rawQuery.contains("size=50"),
+                f->server->requests()[i].rawQuery.constData());
+    QCOMPARE(grid()->rowCount(), rows);
+    QCOMPARE(grid()->index(0, 1).data().toString(), first);
+    auto *highlighted = find<QPushButton>(QStringLiteral("pageButton%1").arg(page));
+    QVERIFY(highlighted && highlighted->isChecked());
+    QCOMPARE(find<GridPager>(QStringLiteral("pager"))->currentPage(), page - 1);
+    if (reload != QLatin1String("none"))
+        QCOMPARE(view->verticalScrollBar()->value(), 0); // a new page starts at its top
+}
+
+void TestForSapTab::keyboardAlone()
+{
+    app->window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&app->window()));
+    auto *view = find<QTableView>(QStringLiteral("goodsIssueGrid"));
+    view->setFocus();
+    // Space ticks the row whichever cell is current.
+    view->setCurrentIndex(grid()->index(1, 2));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(selectedIds(), QList<qint64> {2});
+
+    QTest::keyClick(view, Qt::Key_PageDown, Qt::ControlModifier);
+    QVERIFY(settle());
+    QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-21"));
+    QVERIFY(find<QPushButton>(QStringLiteral("pageButton2"))->isChecked());
+    QTest::keyClick(view, Qt::Key_PageUp, Qt::ControlModifier);
+    QVERIFY(settle());
+    QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-1"));
+
+    // A click on the pager leaves the keyboard in the grid.
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton2")), Qt::LeftButton);
+    QVERIFY(settle());
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    // Tab leaves the grid for the next control.
+    QTest::keyClick(view, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != view);
+    QVERIFY(!view->isAncestorOf(QApplication::focusWidget()));
+    auto *sums = find<QTableView>(QStringLiteral("selectedItemTable"));
+    sums->setFocus();
+    QTest::keyClick(sums, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != sums);
+}
+
+void TestForSapTab::selectionSaysWhatItIs()
+{
+    auto *summary = find<QLabel>(QStringLiteral("selectionSummary"));
+    QCOMPARE(summary->text(), QStringLiteral("No goods issues selected"));
+    tick(0);
+    QCOMPARE(summary->text(), QStringLiteral("1 goods issue selected · 2 lines"));
+    tick(1);
+    tick(2);
+    QCOMPARE(summary->text(), QStringLiteral("3 goods issues selected · 3 lines"));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+    QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("sapNumberDetail"))->text(),
+        QStringLiteral("The SAP number will be recorded on 3 goods issues."));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(selectedIds(), (QList<qint64> {1, 2, 3}));
+
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("clearSelectionButton")), Qt::LeftButton);
+    QVERIFY(tab()->selectedHeaders().isEmpty());
+    QVERIFY(!ticked(0) && !ticked(1));
+    QCOMPARE(summary->text(), QStringLiteral("No goods issues selected"));
+    QVERIFY(!find<QPushButton>(QStringLiteral("clearSelectionButton"))->isEnabled());
+}
+
+void TestForSapTab::sumsThatNeedTheUsersEye()
+{
+    loadFault = CannedReply::json(R"({"data": [
+        {"id": 1, "reference": "A", "issue_row": [
+            {"item_code": "FLOUR", "quantity": 1.7e308, "whsecode": "W1", "uom": "KG"}]},
+        {"id": 2, "reference": "B", "issue_row": [
+            {"item_code": "FLOUR", "quantity": 1.7e308, "whsecode": "W1", "uom": "KG"},
+            {"item_code": "SALT", "quantity": 1, "whsecode": "W1", "uom": "KG"},
+            {"item_code": "SALT", "quantity": 2, "whsecode": "W1", "uom": "BAG"}]}],
+        "pagination": {"total": 2, "pages": 1, "current_page": 1}})");
+    QVERIFY(reloadWithF5());
+    QVERIFY(settle());
+    QTRY_COMPARE(grid()->rowCount(), 2);
+    tick(0);
+    tick(1);
+    // The sum overflows: shown plainly, never copied, nothing aborts.
+    QAbstractItemModel *sums = find<QTableView>(QStringLiteral("selectedItemTable"))->model();
+    QCOMPARE(sums->index(0, 1).data().toString(), QStringLiteral("Too large"));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("copyButton")), Qt::LeftButton);
+    QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+    QVERIFY(error);
+    QVERIFY(error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text().contains("FLOUR"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    QTest::keyClick(error, Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    // One item in two units: both lines are copied, and the notice names it.
+    tick(0, false);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("copyButton")), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(),
+        QStringLiteral("FLOUR\t1.7e+308\tW1\nSALT\t1.0\tW1\nSALT\t2.0\tW1"));
+    const auto notices = app->window().findChildren<QLabel *>(QStringLiteral("copyNotice"));
+    QVERIFY(std::any_of(notices.cbegin(), notices.cend(), [](QLabel *notice) {
+        return notice->accessibleName().contains(
+            QLatin1String("SALT appear in more than one unit"));
+    }));
+}
+
+void TestForSapTab::sortArrowsTellTheTruth()
+{
+    auto *view = find<FrozenColumnsTableView>(QStringLiteral("goodsIssueGrid"));
+    QHeaderView *header = view->horizontalHeader();
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-1")); // server order
+
+    loadFault = CannedReply::json(R"({"data": [
+        {"id": 1, "reference": "early", "transdate": "2024-03-01T08:00:00"},
+        {"id": 2, "reference": "undated"},
+        {"id": 3, "reference": "late", "transdate": "2024-03-07T08:00:00"},
+        {"id": 4, "reference": "also undated", "transdate": null}],
+        "pagination": {"total": 4, "pages": 1, "current_page": 1}})");
+    QVERIFY(reloadWithF5());
+    QVERIFY(settle());
+    QTRY_COMPARE(grid()->rowCount(), 4);
+    auto references = [this] {
+        QStringList shown;
+        for (int row = 0; row < grid()->rowCount(); ++row)
+            shown << grid()->index(row, 1).data().toString();
+        return shown;
+    };
+    const QPoint dateHeader(header->sectionViewportPosition(2) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, dateHeader);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(references().mid(0, 2), (QStringList {"early", "late"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, dateHeader);
+    QCOMPARE(references().mid(0, 2), (QStringList {"late", "early"})); // undated stay last
+
+    // A click on a frozen column's header sorts; it selects nothing.
+    QHeaderView *frozenHeader = view->frozenView()->horizontalHeader();
+    QTest::mouseClick(frozenHeader->viewport(), Qt::LeftButton, {},
+        QPoint(frozenHeader->sectionViewportPosition(1) + 5, frozenHeader->height() / 2));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QVERIFY(view->selectionModel()->selectedIndexes().size() <= 1);
+}
+
+void TestForSapTab::fitsTheScreensOfficesHave_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("office laptop") << QSize(1366, 768);
+    QTest::newRow("minimum") << QSize(755, 545);
+}
+
+void TestForSapTab::fitsTheScreensOfficesHave()
+{
+    QFETCH(QSize, size);
+    app->window().resize(size);
+    QTRY_COMPARE(app->window().size(), size);
+    QTest::qWait(50);
+    const QRect window = app->window().rect();
+    for (const char *name : {"filterButton", "selectAllCheckBox", "signOutItem", "firstPageButton",
+             "previousPageButton", "pageButton1", "nextPageButton", "lastPageButton",
+             "rowsPerPageBox", "clearSelectionButton", "copyButton", "updateSapButton"}) {
+        auto *widget = find<QWidget>(QString::fromLatin1(name));
+        QVERIFY2(widget && widget->isVisible(), name);
+        const QRect shown(widget->mapTo(&app->window(), QPoint(0, 0)), widget->size());
+        QVERIFY2(window.contains(shown), name);
+    }
+    for (auto *bar : app->window().findChildren<QScrollBar *>())
+        QVERIFY2(!(bar->orientation() == Qt::Horizontal && bar->isVisible()),
+            qPrintable(bar->parentWidget()->parentWidget()->objectName()));
+    // The grid takes about six tenths of the panels.
+    auto *panels = find<QSplitter>(QStringLiteral("forSapSplitter"));
+    const double share
+        = double(panels->sizes().at(0)) / (panels->sizes().at(0) + panels->sizes().at(1));
+    QVERIFY2(share > 0.5 && share < 0.7, qPrintable(QString::number(share)));
+}
 
 QTEST_MAIN(TestForSapTab)
 #include "test_for_sap_tab.moc"

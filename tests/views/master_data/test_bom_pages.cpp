@@ -7,7 +7,7 @@
 #include "modal_dialogs.h"
 #include "shared/custom_dialog_box.h"
 #include "shared/form_fields.h"
-#include "views/goods_issue/presentation/goods_issue_grid.h"
+#include "shared/grid_pager.h"
 #include "views/master_data/boms/presentation/bom_pages.h"
 
 #include <QClipboard>

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ForSapSelection {
@@ -205,13 +206,13 @@ SelectAllState areListsEqual(
 {
     if (selected.isEmpty() || pageHeaders.isEmpty())
         return SelectAllState::unticked;
-    if (selected.size() % pageHeaders.size() != 0)
-        return SelectAllState::mixed;
     const IdSet selectedIds(selected);
+    qsizetype found = 0;
     for (const GoodsIssueHeaderModel &header : pageHeaders)
-        if (!selectedIds.contains(header.id))
-            return SelectAllState::unticked;
-    return SelectAllState::ticked;
+        found += selectedIds.contains(header.id);
+    if (found == 0)
+        return SelectAllState::unticked;
+    return found == pageHeaders.size() ? SelectAllState::ticked : SelectAllState::mixed;
 }
 
 QList<GoodsIssueHeaderModel> withSelection(
@@ -241,32 +242,14 @@ QList<GoodsIssueHeaderModel> addPage(
 QList<GoodsIssueHeaderModel> removePage(
     const QList<GoodsIssueHeaderModel> &selected, const QList<GoodsIssueHeaderModel> &pageHeaders)
 {
-    // Equal headers have equal ids, so only positions with the same id need
-    // an equality check; removal marks positions and rebuilds once.
-    QHash<qint64, QList<qsizetype>> positionsById;
-    QList<qsizetype> positionsWithoutId;
-    for (qsizetype i = 0; i < selected.size(); ++i) {
-        if (selected[i].id)
-            positionsById[*selected[i].id].append(i);
-        else
-            positionsWithoutId.append(i);
-    }
-    QList<bool> removed(selected.size(), false);
-    for (const GoodsIssueHeaderModel &header : pageHeaders) {
-        const QList<qsizetype> &candidates
-            = header.id ? positionsById.value(*header.id) : positionsWithoutId;
-        for (qsizetype position : candidates) {
-            if (!removed[position] && selected[position] == header) {
-                removed[position] = true;
-                break;
-            }
-        }
-    }
+    // By id: an issue whose data changed on the server since it was ticked
+    // still leaves the selection.
+    const IdSet pageIds(pageHeaders);
     QList<GoodsIssueHeaderModel> result;
     result.reserve(selected.size());
-    for (qsizetype i = 0; i < selected.size(); ++i)
-        if (!removed[i])
-            result.append(selected[i]);
+    for (const GoodsIssueHeaderModel &header : selected)
+        if (!pageIds.contains(header.id))
+            result.append(header);
     return result;
 }
 
@@ -274,7 +257,8 @@ QList<GoodsIssueHeaderModel> checkRow(
     const QList<GoodsIssueHeaderModel> &selected, const GoodsIssueHeaderModel &header)
 {
     QList<GoodsIssueHeaderModel> result = selected;
-    result.append(header);
+    if (!IdSet(selected).contains(header.id))
+        result.append(header);
     return result;
 }
 
@@ -288,6 +272,30 @@ QList<GoodsIssueHeaderModel> uncheckRow(
             break;
         }
     }
+    return result;
+}
+
+QStringList itemsInSeveralUnits(const QList<SelectedItemModel> &lines)
+{
+    QHash<std::pair<QString, QString>, QString> firstUnit;
+    QStringList items;
+    for (const SelectedItemModel &line : lines) {
+        const std::pair<QString, QString> key {line.itemCode, line.whsecode};
+        const auto found = firstUnit.constFind(key);
+        if (found == firstUnit.cend())
+            firstUnit.insert(key, line.uom);
+        else if (*found != line.uom && !items.contains(line.itemCode))
+            items.append(line.itemCode);
+    }
+    return items;
+}
+
+QList<SelectedItemModel> linesTooLargeToShow(const QList<SelectedItemModel> &lines)
+{
+    QList<SelectedItemModel> result;
+    for (const SelectedItemModel &line : lines)
+        if (!std::isfinite(line.quantity))
+            result.append(line);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The pure rules behind the For-SAP tab's selection: summing the selected
 // rows, the clipboard text, and the Select All box.
@@ -18,7 +19,8 @@ QString clipboardText(const QList<SelectedItemModel> &lines);
 
 enum class SelectAllState { unticked, mixed, ticked };
 
-// What the Select All box shows for a page and the current selection.
+// What the Select All box shows for a page and the current selection:
+// ticked when every issue of the page is selected, mixed when some are.
 SelectAllState areListsEqual(
     const QList<GoodsIssueHeaderModel> &pageHeaders, const QList<GoodsIssueHeaderModel> &selected);
 
@@ -31,16 +33,24 @@ QList<GoodsIssueHeaderModel> withSelection(
 QList<GoodsIssueHeaderModel> addPage(
     const QList<GoodsIssueHeaderModel> &selected, const QList<GoodsIssueHeaderModel> &pageCopies);
 
-// Unticking Select All: for each page header, the first selected header
-// equal to it is removed.
+// Unticking Select All: every selected issue with the id of one on the page
+// leaves the selection.
 QList<GoodsIssueHeaderModel> removePage(
     const QList<GoodsIssueHeaderModel> &selected, const QList<GoodsIssueHeaderModel> &pageHeaders);
 
-// Ticking one row appends it; unticking removes the first with the same id.
+// Ticking one row appends it unless its id is selected already; unticking
+// removes the first with the same id.
 QList<GoodsIssueHeaderModel> checkRow(
     const QList<GoodsIssueHeaderModel> &selected, const GoodsIssueHeaderModel &header);
 QList<GoodsIssueHeaderModel> uncheckRow(
     const QList<GoodsIssueHeaderModel> &selected, const GoodsIssueHeaderModel &header);
+
+// Item codes that have lines in more than one unit in the same warehouse,
+// each named once, in order of appearance.
+QStringList itemsInSeveralUnits(const QList<SelectedItemModel> &lines);
+
+// Lines whose sum is beyond what a double holds (infinite or not a number).
+QList<SelectedItemModel> linesTooLargeToShow(const QList<SelectedItemModel> &lines);
 
 // The ids sent with a SAP number, in selection order; nullopt when an issue
 // has no id, since a SAP number cannot be recorded on it.

@@ -1,69 +1,32 @@
 #include "views/goods_issue/presentation/for_sap_tab.h"
 #include "app/app_repo_provider.h"
-#include "app/responsive_layer.h"
 #include "data/repositories/auth_repo.h"
 #include "shared/copy_notice.h"
 #include "shared/custom_buttons.h"
 #include "shared/custom_dialog_box.h"
+#include "shared/grid_pager.h"
 #include "shared/grid_views.h"
 #include "utils/formatters.h"
 #include "views/goods_issue/data/for_sap_selection.h"
+#include "views/goods_issue/presentation/goods_issue_details_dialog.h"
 #include "views/goods_issue/presentation/goods_issue_grid.h"
 #include "views/goods_issue/presentation/sap_number_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPushButton>
-#include <QScrollArea>
+#include <QLabel>
 #include <QShortcut>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 using namespace ForSapSelection;
 
 namespace {
 
-QString text(int number)
-{
-    return QString::number(number);
-}
-
-// A modal dialog without a title holding the rows of one issue.
-void openDetailsDialog(QWidget *page, const GoodsIssueHeaderModel &header)
-{
-    auto *dialog = new QDialog(page->window());
-    dialog->setObjectName(QStringLiteral("goodsIssueDetailsDialog"));
-    dialog->setAccessibleName(QCoreApplication::translate("ForSapTab", "Goods issue rows"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setMaximumSize(800, 450);
-    dialog->resize(640, 400);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *table = new FrozenColumnsTableView(0, dialog);
-    table->setObjectName(QStringLiteral("issueRowTable"));
-    table->setAccessibleName(QCoreApplication::translate("ForSapTab", "Rows of %1")
-                                 .arg(header.reference.value_or(QString())));
-    table->setAccessibleDescription(
-        QCoreApplication::translate("ForSapTab", "Item, quantity, warehouse and unit of each row"));
-    auto *model = new RowValuesModel(IssueRowTableSettings::tableColumns(),
-        RowValuesModel::fromIssueRows(header.issueRow()), dialog);
-    auto *proxy = new MultiColumnSortProxy(dialog);
-    proxy->setSourceModel(model);
-    table->setModel(proxy);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    applyColumns(table->horizontalHeader(), IssueRowTableSettings::tableColumns());
-    layout->addWidget(table);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *close = new CustomButton(
-        QCoreApplication::translate("ForSapTab", "Close"), [dialog] { dialog->accept(); }, dialog);
-    close->setAccessibleDescription(QCoreApplication::translate("ForSapTab", "Closes the rows"));
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    dialog->open();
-}
+// The share of the width the grid gets until the user drags the splitter.
+constexpr double gridShare = 0.6;
 
 } // namespace
 
@@ -84,16 +47,59 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
         context_, userBranch_,
         [this](const GoodsIssueFilters &f) {
             onRefresh(f.branch, f.endDate, f.startDate);
-            pager_->goToFirstPage();
+            pager_->resetToFirstPage();
         },
         [this] {
             onClearFilter();
-            pager_->goToFirstPage();
+            pager_->resetToFirstPage();
         },
         this);
 
-    // Left: the grid and its pager.
+    splitter_ = new QSplitter(Qt::Horizontal);
+    splitter_->setObjectName(QStringLiteral("forSapSplitter"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(10);
+    splitter_->addWidget(buildGridPanel());
+    splitter_->addWidget(buildSelectionPanel());
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    splitter_->installEventFilter(this);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { userSizedPanels_ = true; });
+
+    selectAll_ = new SelectAllCheckBox(tr("Select All"));
+    selectAll_->setObjectName(QStringLiteral("selectAllCheckBox"));
+    selectAll_->setAccessibleName(tr("Select All"));
+    selectAll_->setAccessibleDescription(
+        tr("Selects or clears every goods issue on this page (Ctrl+A)"));
+    selectAll_->setTristate(true);
+    connect(selectAll_, &QCheckBox::clicked, this, &ForSapTab::toggleSelectAll);
+
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(splitter_, 1);
+    bodyLayout->addSpacing(10);
+    bodyLayout->addWidget(selectAll_);
+    filters_->setContent(body);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(filters_);
+
+    installShortcuts();
+    connect(&fetch_, &BlocBase::stateChanged, this, &ForSapTab::reactToList);
+    connect(&update_, &BlocBase::stateChanged, this, &ForSapTab::reactToUpdate);
+    renderList();
+    renderSelection();
+    GoodsIssueQuery first;
+    first.branch = userBranch_;
+    first.size = rowsPerPage_;
+    load(first);
+}
+
+QWidget *ForSapTab::buildGridPanel()
+{
     gridPanel_ = new QWidget;
+    gridPanel_->setObjectName(QStringLiteral("goodsIssuePanel"));
     grid_ = new FrozenColumnsTableView(2, gridPanel_);
     grid_->setObjectName(QStringLiteral("goodsIssueGrid"));
     grid_->setAccessibleName(tr("Goods issues"));
@@ -101,10 +107,10 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
         tr("Space ticks the current goods issue; Enter copies a cell or opens the details"));
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setCheckColumn(GoodsIssueDataSource::selectedColumn);
     grid_->setCellAction(GoodsIssueDataSource::detailsColumn, [this](const QModelIndex &index) {
         const QModelIndex source = proxy_.mapToSource(index);
-        const GoodsIssueHeaderModel &header = source_->pageHeaders().at(source.row());
-        openDetailsDialog(this, header);
+        GoodsIssueDetailsDialog::open(this, source_->pageHeaders().at(source.row()));
     });
     pager_ = new GridPager(rowsPerPageChoices_, gridPanel_);
     pager_->setRowsPerPage(rowsPerPage_);
@@ -120,9 +126,25 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(grid_, 1);
     gridLayout->addWidget(pager_);
+    gridPanel_->setMinimumWidth(pager_->minimumSizeHint().width());
+    return gridPanel_;
+}
 
-    // Right: the sums of the selection and what to do with them.
+QWidget *ForSapTab::buildSelectionPanel()
+{
     selectionPanel_ = new QWidget;
+    selectionPanel_->setObjectName(QStringLiteral("selectionPanel"));
+    selectionSummary_ = new QLabel(selectionPanel_);
+    selectionSummary_->setObjectName(QStringLiteral("selectionSummary"));
+    selectionSummary_->setWordWrap(true);
+    clearSelectionButton_ = new CustomButton(
+        tr("Clear selection"), [this] { clearSelected(); }, selectionPanel_);
+    clearSelectionButton_->setAccessibleDescription(
+        tr("Clears the selection on every page; nothing is sent to the server"));
+    auto *summaryRow = new QHBoxLayout;
+    summaryRow->addWidget(selectionSummary_, 1);
+    summaryRow->addWidget(clearSelectionButton_);
+
     selectedTable_ = new FrozenColumnsTableView(1, selectionPanel_);
     selectedTable_->setObjectName(QStringLiteral("selectedItemTable"));
     selectedTable_->setAccessibleName(tr("Selected items"));
@@ -143,50 +165,12 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     actions->addStretch();
     auto *selectionLayout = new QVBoxLayout(selectionPanel_);
     selectionLayout->setContentsMargins(0, 0, 0, 0);
+    selectionLayout->addLayout(summaryRow);
     selectionLayout->addWidget(selectedTable_, 1);
     selectionLayout->addLayout(actions);
-
-    auto *stripContent = new QWidget;
-    auto *stripLayout = new QHBoxLayout(stripContent);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->setSpacing(10);
-    stripLayout->addWidget(gridPanel_);
-    stripLayout->addWidget(selectionPanel_);
-    strip_ = new QScrollArea;
-    strip_->setObjectName(QStringLiteral("forSapStrip"));
-    strip_->setFrameShape(QFrame::NoFrame);
-    strip_->setFocusPolicy(Qt::NoFocus); // Tab goes to the grids and buttons it holds
-    strip_->setWidget(stripContent);
-    strip_->setWidgetResizable(true);
-    strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip_->viewport()->installEventFilter(this);
-
-    selectAll_ = new SelectAllCheckBox(tr("Select All"));
-    selectAll_->setObjectName(QStringLiteral("selectAllCheckBox"));
-    selectAll_->setAccessibleName(tr("Select All"));
-    selectAll_->setAccessibleDescription(
-        tr("Selects or clears every goods issue on this page (Ctrl+A)"));
-    selectAll_->setTristate(true);
-    connect(selectAll_, &QCheckBox::clicked, this, &ForSapTab::toggleSelectAll);
-
-    auto *body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(strip_, 1);
-    bodyLayout->addSpacing(10);
-    bodyLayout->addWidget(selectAll_);
-    filters_->setContent(body);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(filters_);
-
-    installShortcuts();
-    connect(&fetch_, &BlocBase::stateChanged, this, &ForSapTab::reactToList);
-    connect(&update_, &BlocBase::stateChanged, this, &ForSapTab::reactToUpdate);
-    renderList();
-    renderSelection();
-    fetch_.add(LoadAllGoodsIssue {{{QStringLiteral("is_for_sap"), QStringLiteral("True")},
-        {QStringLiteral("branch"), userBranch_}}});
+    selectionPanel_->setMinimumWidth(copyButton_->sizeHint().width()
+        + updateSapButton_->sizeHint().width() + 10 + selectionLayout->spacing());
+    return selectionPanel_;
 }
 
 ForSapTab::~ForSapTab()
@@ -203,10 +187,7 @@ void ForSapTab::installShortcuts()
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    add(QKeySequence(Qt::Key_F5), this, [this] {
-        const GoodsIssueFilters &f = filters_->filters();
-        onPageChanged(pager_->currentPage() + 1, rowsPerPage_, f.startDate, f.endDate, f.branch);
-    });
+    add(QKeySequence(Qt::Key_F5), this, [this] { load(currentFilters().withPage(shownPage_)); });
     add(QKeySequence(Qt::CTRL | Qt::Key_A), grid_, [this] { selectAll_->click(); });
     add(QKeySequence::Copy, selectionPanel_, [this] { copySums(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_U), this, [this] {
@@ -214,42 +195,82 @@ void ForSapTab::installShortcuts()
             updateSapButton_->click();
     });
     add(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] { filters_->openPanel(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this, [this] { pager_->goToNextPage(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this, [this] { pager_->goToPreviousPage(); });
+}
+
+void ForSapTab::load(const GoodsIssueQuery &query)
+{
+    requested_ = query;
+    fetch_.add(LoadAllGoodsIssue {query.params()});
+}
+
+GoodsIssueQuery ForSapTab::currentFilters() const
+{
+    const GoodsIssueFilters &f = filters_->filters();
+    GoodsIssueQuery query;
+    query.fromDate = f.startDate;
+    query.toDate = f.endDate;
+    query.branch = f.branch;
+    query.size = rowsPerPage_;
+    return query;
 }
 
 void ForSapTab::clearSelected()
 {
     setSelection({});
+    if (source_)
+        source_->replacePageHeaders(withSelection(source_->pageHeaders(), false));
 }
 
 void ForSapTab::onRefresh(const QString &branch, const QString &endDate, const QString &startDate)
 {
     clearSelected();
-    fetch_.add(LoadAllGoodsIssue {{{QStringLiteral("is_for_sap"), QStringLiteral("True")},
-        {QStringLiteral("from_date"), startDate}, {QStringLiteral("to_date"), endDate},
-        {QStringLiteral("branch"), branch}}});
+    GoodsIssueQuery query;
+    query.fromDate = startDate;
+    query.toDate = endDate;
+    query.branch = branch;
+    query.size = rowsPerPage_;
+    load(query);
 }
 
 void ForSapTab::onClearFilter()
 {
     clearSelected();
-    fetch_.add(LoadAllGoodsIssue {{{QStringLiteral("is_for_sap"), QStringLiteral("True")}}});
+    GoodsIssueQuery query;
+    query.size = rowsPerPage_;
+    load(query);
 }
 
 void ForSapTab::onPageChanged(int page, int rowPerPage, const QString &startDate,
     const QString &endDate, const QString &branch)
 {
-    fetch_.add(LoadAllGoodsIssue {{{QStringLiteral("is_for_sap"), QStringLiteral("True")},
-        {QStringLiteral("from_date"), startDate}, {QStringLiteral("to_date"), endDate},
-        {QStringLiteral("branch"), branch}, {QStringLiteral("size"), text(rowPerPage)},
-        {QStringLiteral("page"), text(page)}}});
+    GoodsIssueQuery query;
+    query.fromDate = startDate;
+    query.toDate = endDate;
+    query.branch = branch;
+    query.size = rowPerPage;
+    query.page = page;
+    load(query);
 }
 
 void ForSapTab::onPageSizeChanged(
     int size, const QString &startDate, const QString &endDate, const QString &branch)
 {
-    fetch_.add(LoadAllGoodsIssue {{{QStringLiteral("is_for_sap"), QStringLiteral("True")},
-        {QStringLiteral("from_date"), startDate}, {QStringLiteral("to_date"), endDate},
-        {QStringLiteral("branch"), branch}, {QStringLiteral("size"), text(size)}}});
+    GoodsIssueQuery query;
+    query.fromDate = startDate;
+    query.toDate = endDate;
+    query.branch = branch;
+    query.size = size;
+    load(query);
+}
+
+void ForSapTab::reloadAfterUpdate()
+{
+    // The page the user was on; if the recorded issues emptied it, the
+    // answer brings the pager to the last page that still exists.
+    clearSelected();
+    load(currentFilters().withPage(shownPage_));
 }
 
 void ForSapTab::setSelection(QList<GoodsIssueHeaderModel> selected)
@@ -260,10 +281,15 @@ void ForSapTab::setSelection(QList<GoodsIssueHeaderModel> selected)
 
 void ForSapTab::renderList()
 {
+    // Only an answer changes the page: a load that runs or fails keeps the
+    // rows, the scroll position and the user's place in them.
+    const FetchingGoodsIssueState &state = fetch_.state();
+    if (source_ && state.status != FetchingStatus::success)
+        return;
     // Detached copies: the grid's edits never reach the state's page.
     QList<GoodsIssueHeaderModel> page;
-    page.reserve(fetch_.state().result.data.size());
-    for (const GoodsIssueHeaderModel &header : fetch_.state().result.data)
+    page.reserve(state.result.data.size());
+    for (const GoodsIssueHeaderModel &header : state.result.data)
         page.append(header.withSelected(header.isSelected));
     GoodsIssueDataSource::Hooks hooks;
     hooks.onRowChecked
@@ -280,44 +306,58 @@ void ForSapTab::renderList()
     source_ = std::move(next);
     if (!grid_->model())
         grid_->setModel(&proxy_);
-    applyColumns(grid_->horizontalHeader(), GoodsIssueTableSettings::tableColumns());
-    const auto &pagination = fetch_.state().result.pagination;
-    pager_->setTotal(pagination ? pagination->total : 0);
+    applyColumns(grid_->horizontalHeader(), GoodsIssueTableSettings::tableColumns(),
+        GoodsIssueDataSource::remarksColumn);
+    grid_->scrollToTop();
     renderSelection();
 }
 
 void ForSapTab::renderSelection()
 {
-    auto next = std::make_unique<RowValuesModel>(SelectedTableSettings::tableColumns(),
-        RowValuesModel::fromLines(sumSelectedRows(selected_)));
+    const QList<SelectedItemModel> lines = sumSelectedRows(selected_);
+    auto next = std::make_unique<RowValuesModel>(
+        SelectedTableSettings::tableColumns(), RowValuesModel::fromLines(lines));
     selectedProxy_.setSourceModel(next.get());
     selectedModel_ = std::move(next);
     if (!selectedTable_->model())
         selectedTable_->setModel(&selectedProxy_);
-    applyColumns(selectedTable_->horizontalHeader(), SelectedTableSettings::tableColumns());
+    applyColumns(selectedTable_->horizontalHeader(), SelectedTableSettings::tableColumns(),
+        int(SelectedTableSettings::tableColumns().size()) - 1);
+
+    const qsizetype count = selected_.size();
+    const QString issues
+        = count == 1 ? tr("1 goods issue selected") : tr("%1 goods issues selected").arg(count);
+    const QString sumLines = lines.size() == 1 ? tr("1 line") : tr("%1 lines").arg(lines.size());
+    selectionSummary_->setText(
+        count == 0 ? tr("No goods issues selected") : issues + QStringLiteral(" · ") + sumLines);
+    selectionSummary_->setAccessibleName(selectionSummary_->text());
+    clearSelectionButton_->setOnPressed(
+        selected_.isEmpty() ? std::function<void()>() : [this] { clearSelected(); });
     updateSapButton_->setOnPressed(
         selected_.isEmpty() ? std::function<void()>() : [this] { askForSapNumber(); });
-    const SelectAllState state = areListsEqual(
-        source_ ? source_->pageHeaders() : QList<GoodsIssueHeaderModel> {}, selected_);
+
+    const QList<GoodsIssueHeaderModel> &page
+        = source_ ? source_->pageHeaders() : QList<GoodsIssueHeaderModel> {};
+    const SelectAllState state = areListsEqual(page, selected_);
     selectAll_->setCheckState(state == SelectAllState::ticked ? Qt::Checked
             : state == SelectAllState::mixed                  ? Qt::PartiallyChecked
                                                               : Qt::Unchecked);
+    selectAll_->setEnabled(!page.isEmpty());
 }
 
 void ForSapTab::toggleSelectAll()
 {
-    if (!source_)
+    if (!source_ || source_->pageHeaders().isEmpty())
         return;
     const SelectAllState state = areListsEqual(source_->pageHeaders(), selected_);
-    if (state == SelectAllState::unticked) {
-        const QList<GoodsIssueHeaderModel> copies = withSelection(source_->pageHeaders(), true);
-        source_->replacePageHeaders(copies);
-        setSelection(addPage(selected_, copies));
-    } else if (state == SelectAllState::ticked) {
+    if (state == SelectAllState::ticked) {
         setSelection(removePage(selected_, source_->pageHeaders()));
         source_->replacePageHeaders(withSelection(source_->pageHeaders(), false));
     } else {
-        renderSelection(); // mixed: a click changes nothing
+        // Unticked or mixed: the whole page joins the selection.
+        const QList<GoodsIssueHeaderModel> copies = withSelection(source_->pageHeaders(), true);
+        source_->replacePageHeaders(copies);
+        setSelection(addPage(selected_, copies));
     }
 }
 
@@ -330,11 +370,24 @@ void ForSapTab::reactToList()
         break;
     case FetchingStatus::error:
         listOverlay_.hide();
+        pager_->setCurrentPage(shownPage_ - 1); // the rows on screen did not change
         CustomDialogBox::errorMessage(this, state.statusMessage);
         break;
-    case FetchingStatus::success:
+    case FetchingStatus::success: {
         listOverlay_.hide();
+        const auto &pagination = state.result.pagination;
+        const qint64 total = pagination ? pagination->total : 0;
+        const int lastPage = GridPager::pageCount(total, requested_.size);
+        if (state.result.data.isEmpty() && total > 0 && requested_.pageNumber() > lastPage) {
+            // The page asked for is gone (its issues were posted): the last one is shown.
+            load(requested_.withPage(lastPage));
+            return;
+        }
+        shownPage_ = requested_.pageNumber();
+        pager_->setTotal(total);
+        pager_->setCurrentPage(shownPage_ - 1);
         break;
+    }
     case FetchingStatus::init:
         break;
     }
@@ -352,14 +405,12 @@ void ForSapTab::reactToUpdate()
         updateOverlay_.hide();
         CustomDialogBox::errorMessage(this, state.statusMessage);
         break;
-    case FormStatus::submissionSuccess: {
+    case FormStatus::submissionSuccess:
         updateOverlay_.hide();
         if (isVisible())
             showNotice(this, state.statusMessage);
-        const GoodsIssueFilters &f = filters_->filters();
-        onRefresh(f.branch, f.endDate, f.startDate);
+        reloadAfterUpdate();
         break;
-    }
     default:
         break;
     }
@@ -367,17 +418,34 @@ void ForSapTab::reactToUpdate()
 
 void ForSapTab::copySums()
 {
-    const QString sums = clipboardText(sumSelectedRows(selected_));
-    if (sums.isEmpty())
+    const QList<SelectedItemModel> lines = sumSelectedRows(selected_);
+    if (lines.isEmpty())
         return;
-    QApplication::clipboard()->setText(sums);
-    if (isVisible())
+    const QList<SelectedItemModel> tooLarge = linesTooLargeToShow(lines);
+    if (!tooLarge.isEmpty()) {
+        CustomDialogBox::errorMessage(this,
+            tr("The quantities of %1 in warehouse %2 add up to more than a number can hold. "
+               "Check the selected goods issues; nothing was copied.")
+                .arg(tooLarge.first().itemCode, tooLarge.first().whsecode));
+        return;
+    }
+    QApplication::clipboard()->setText(clipboardText(lines));
+    if (!isVisible())
+        return;
+    const QStringList mixedUnits = itemsInSeveralUnits(lines);
+    if (mixedUnits.isEmpty()) {
         showNotice(this, tr("Copied"));
+    } else {
+        // The clipboard carries no units: the user must see which lines to check.
+        showNotice(this, tr("Copied. Check the units before entering them in SAP: "),
+            tr("%1 appear in more than one unit").arg(mixedUnits.join(QStringLiteral(", "))), 8000);
+    }
 }
 
 void ForSapTab::askForSapNumber()
 {
-    openSapNumberField(this, [this](const QString &entered) { submitSapNumber(entered); });
+    openSapNumberField(
+        this, selected_.size(), [this](const QString &entered) { submitSapNumber(entered); });
 }
 
 void ForSapTab::submitSapNumber(const QString &entered)
@@ -400,20 +468,26 @@ void ForSapTab::submitSapNumber(const QString &entered)
         CustomDialogBox::errorMessage(this, tr("The SAP number %1 is too large.").arg(shown));
         return;
     }
+    if (sapNumber < 1) {
+        CustomDialogBox::errorMessage(this,
+            tr("The SAP number %1 is not valid: SAP document numbers start at 1.").arg(entered));
+        return;
+    }
     update_.add(ButtonSubmitted {*ids, sapNumber});
 }
 
 void ForSapTab::sizePanels()
 {
-    const double available = strip_->viewport()->width();
-    const bool desktop = Responsive::isDesktop(ResponsiveLayer::layoutWidthFor(this));
-    gridPanel_->setFixedWidth(int(available * (desktop ? 0.6 : 0.75)));
-    selectionPanel_->setFixedWidth(int(available * (desktop ? 0.4 : 0.75)));
+    if (userSizedPanels_)
+        return;
+    const int available = splitter_->width() - splitter_->handleWidth();
+    const int grid = int(available * gridShare);
+    splitter_->setSizes({grid, available - grid});
 }
 
 bool ForSapTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == strip_->viewport() && event->type() == QEvent::Resize)
+    if (watched == splitter_ && event->type() == QEvent::Resize)
         sizePanels();
     return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include "app/overlay_hold.h"
 #include "shared/grid_views.h"
 #include "views/goods_issue/data/goods_issue_blocs.h"
+#include "views/goods_issue/data/goods_issue_query.h"
 #include "views/goods_issue/data/goods_issue_repo.h"
 #include "views/goods_issue/presentation/base_goods_issue.h"
 
@@ -18,7 +19,8 @@ class GridPager;
 class RowValuesModel;
 class CustomButton;
 class CustomFilledButton;
-class QScrollArea;
+class QLabel;
+class QSplitter;
 
 // The Select All box: three states, and a click decides what happens
 // instead of cycling the states.
@@ -60,6 +62,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void load(const GoodsIssueQuery &query);
+    GoodsIssueQuery currentFilters() const;
+    void reloadAfterUpdate();
     void setSelection(QList<GoodsIssueHeaderModel> selected);
     void renderList();
     void renderSelection();
@@ -71,6 +76,8 @@ private:
     void toggleSelectAll();
     void sizePanels();
     void installShortcuts();
+    QWidget *buildGridPanel();
+    QWidget *buildSelectionPanel();
 
     AppContext &context_;
     GoodsIssueRepo repo_;
@@ -82,15 +89,21 @@ private:
     int rowsPerPage_ = 20;
     const QList<int> rowsPerPageChoices_ {20, 50, 100, 1000};
     QList<GoodsIssueHeaderModel> selected_;
+    GoodsIssueQuery requested_; // the newest load: its answer is what shows
+    int shownPage_ = 1; // the page on screen, counted from 1
+    PaginatedResultGoodsIssue shownResult_;
+    bool userSizedPanels_ = false;
 
     BaseGoodsIssue *filters_;
-    QScrollArea *strip_;
+    QSplitter *splitter_;
     QWidget *gridPanel_;
     QWidget *selectionPanel_;
     FrozenColumnsTableView *grid_;
     MultiColumnSortProxy proxy_;
     std::unique_ptr<GoodsIssueDataSource> source_;
     GridPager *pager_;
+    QLabel *selectionSummary_;
+    CustomButton *clearSelectionButton_;
     FrozenColumnsTableView *selectedTable_;
     std::unique_ptr<RowValuesModel> selectedModel_;
     MultiColumnSortProxy selectedProxy_;

@@ -2,18 +2,16 @@
 #include "shared/grid_views.h"
 #include "utils/formatters.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
+#include <QFont>
 #include <QIcon>
-#include <QLabel>
-#include <QPushButton>
 
 namespace {
 
 QVariant dateCell(const std::optional<DateTime> &date, int role)
 {
     if (!date)
-        return GridCells::text(std::nullopt, role, true);
+        return role == GridRoles::sortValue ? QVariant()
+                                            : GridCells::text(std::nullopt, role, true);
     if (role == GridRoles::sortValue)
         return date->microsecondsSinceEpoch();
     return GridCells::text(dateFormatter(*date), role, true);
@@ -25,8 +23,16 @@ QVariant boldHeader(const QList<ColumnModel> &columns, int section, int role)
         return {};
     if (role == Qt::DisplayRole)
         return columns[section].label;
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole) {
+        // Over a column of amounts the header lines up with them.
+        const bool amounts = columns[section].jsonKey == QLatin1String("quantity");
+        return int((amounts ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    if (role == Qt::FontRole) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     return {};
 }
 
@@ -183,124 +189,4 @@ QVariant RowValuesModel::data(const QModelIndex &index, int role) const
 QVariant RowValuesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     return orientation == Qt::Horizontal ? boldHeader(columns_, section, role) : QVariant();
-}
-
-int GridPager::pageCount(qint64 total, int rowsPerPage)
-{
-    if (total <= 0 || rowsPerPage <= 0)
-        return 1;
-    return int((total + rowsPerPage - 1) / rowsPerPage);
-}
-
-GridPager::GridPager(QList<int> rowsPerPageChoices, QWidget *parent)
-    : QWidget(parent)
-    , pageButtons_(new QHBoxLayout)
-    , first_(new QPushButton(QStringLiteral("«"), this))
-    , previous_(new QPushButton(QStringLiteral("‹"), this))
-    , next_(new QPushButton(QStringLiteral("›"), this))
-    , last_(new QPushButton(QStringLiteral("»"), this))
-    , rowsPerPageBox_(new QComboBox(this))
-{
-    setObjectName(QStringLiteral("pager"));
-    setFixedHeight(60);
-    const QList<std::pair<QPushButton *, QString>> named {{first_, tr("First page")},
-        {previous_, tr("Previous page")}, {next_, tr("Next page")}, {last_, tr("Last page")}};
-    for (const auto &[button, name] : named) {
-        button->setAccessibleName(name);
-        button->setToolTip(name);
-        button->setObjectName(
-            name.at(0).toLower() + QString(name).remove(u' ').mid(1) + QStringLiteral("Button"));
-        button->setFixedSize(40, 40);
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    for (int choice : rowsPerPageChoices)
-        rowsPerPageBox_->addItem(QString::number(choice), choice);
-    rowsPerPageBox_->setObjectName(QStringLiteral("rowsPerPageBox"));
-    rowsPerPageBox_->setAccessibleName(tr("Rows per page"));
-    rowsPerPageBox_->setAccessibleDescription(tr("How many rows each page shows"));
-
-    auto *layout = new QHBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(first_);
-    layout->addWidget(previous_);
-    layout->addLayout(pageButtons_);
-    layout->addWidget(next_);
-    layout->addWidget(last_);
-    layout->addSpacing(16);
-    layout->addWidget(new QLabel(tr("Rows per page"), this));
-    layout->addWidget(rowsPerPageBox_);
-
-    connect(first_, &QPushButton::clicked, this, [this] { goToPage(0); });
-    connect(previous_, &QPushButton::clicked, this,
-        [this] { goToPage(qMin(current_, pages() - 1) - 1); });
-    connect(next_, &QPushButton::clicked, this, [this] { goToPage(current_ + 1); });
-    connect(last_, &QPushButton::clicked, this, [this] { goToPage(pages() - 1); });
-    connect(rowsPerPageBox_, &QComboBox::activated, this, [this](int index) {
-        const int chosen = rowsPerPageBox_->itemData(index).toInt();
-        if (chosen == rowsPerPage_)
-            return;
-        Q_EMIT rowsPerPageChosen(chosen);
-        goToFirstPage();
-    });
-    render();
-}
-
-void GridPager::setTotal(qint64 total)
-{
-    total_ = total;
-    render();
-}
-
-void GridPager::setRowsPerPage(int rowsPerPage)
-{
-    rowsPerPage_ = rowsPerPage;
-    const int index = rowsPerPageBox_->findData(rowsPerPage);
-    if (index >= 0)
-        rowsPerPageBox_->setCurrentIndex(index);
-    render();
-}
-
-void GridPager::goToPage(int index)
-{
-    index = qBound(0, index, pages() - 1);
-    if (index == current_)
-        return;
-    if (hook_ && !hook_(current_, index))
-        return;
-    current_ = index;
-    render();
-}
-
-void GridPager::render()
-{
-    // The page index is kept as it is (a smaller total may come and go);
-    // only what is shown is bounded.
-    const int shown = qBound(0, current_, pages() - 1);
-    // Later, not now: the clicked page button may be the one being replaced.
-    while (QLayoutItem *item = pageButtons_->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
-    const int count = pages();
-    const int firstShown = qBound(0, shown - 2, qMax(0, count - 5));
-    for (int page = firstShown; page < qMin(count, firstShown + 5); ++page) {
-        auto *button = new QPushButton(QString::number(page + 1), this);
-        button->setObjectName(QStringLiteral("pageButton%1").arg(page + 1));
-        button->setAccessibleName(tr("Page %1").arg(page + 1));
-        button->setAccessibleDescription(tr("Shows page %1").arg(page + 1));
-        button->setFixedSize(50, 50);
-        button->setCheckable(true);
-        button->setChecked(page == shown);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [this, page] {
-            goToPage(page);
-            render();
-        });
-        pageButtons_->addWidget(button);
-    }
-    first_->setEnabled(shown > 0);
-    previous_->setEnabled(shown > 0);
-    next_->setEnabled(shown < count - 1);
-    last_->setEnabled(shown < count - 1);
 }

@@ -7,10 +7,6 @@
 #include <QWidget>
 #include <functional>
 
-class QComboBox;
-class QHBoxLayout;
-class QPushButton;
-
 // One page of goods issues as grid rows. Built from the page and the tab's
 // selection, so exactly the selected issues show ticked; ticking a row
 // reports a copy of its issue with the new flag. Rows are found by id,
@@ -78,49 +74,4 @@ public:
 private:
     QList<ColumnModel> &columns_;
     QList<Row> rows_;
-};
-
-// The pager under the goods-issue grid: first, previous, up to five page
-// buttons, next, last, and the rows-per-page choice. It keeps its page
-// across rebuilds of the grid.
-class GridPager : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit GridPager(QList<int> rowsPerPageChoices, QWidget *parent = nullptr);
-
-    static int pageCount(qint64 total, int rowsPerPage);
-
-    void setTotal(qint64 total);
-    void setRowsPerPage(int rowsPerPage);
-    int currentPage() const { return current_; } // from 0
-    int pages() const { return pageCount(total_, rowsPerPage_); }
-    // Asks the hook first; no hook call when already there.
-    void goToPage(int index);
-    void goToFirstPage() { goToPage(0); }
-    // Back to the first page without asking the hook: the rows were rebuilt.
-    void resetToFirstPage()
-    {
-        current_ = 0;
-        render();
-    }
-    void setPageChangeHook(std::function<bool(int, int)> hook) { hook_ = std::move(hook); }
-
-Q_SIGNALS:
-    void rowsPerPageChosen(int rowsPerPage);
-
-private:
-    void render();
-
-    qint64 total_ = 0;
-    int rowsPerPage_ = 20;
-    int current_ = 0;
-    std::function<bool(int, int)> hook_;
-    QHBoxLayout *pageButtons_;
-    QPushButton *first_;
-    QPushButton *previous_;
-    QPushButton *next_;
-    QPushButton *last_;
-    QComboBox *rowsPerPageBox_;
 };

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-SAPNumberDialog::SAPNumberDialog(
-    QWidget *window, const QString &message, std::function<void(const QString &)> onSubmit)
+SAPNumberDialog::SAPNumberDialog(QWidget *window, const QString &message, const QString &detail,
+    std::function<void(const QString &)> onSubmit)
     : QDialog(window)
     , onSubmit_(std::move(onSubmit))
     , box_(new QLineEdit(this))
@@ -20,6 +20,7 @@ SAPNumberDialog::SAPNumberDialog(
     setWindowTitle(tr("Warning"));
     setAccessibleName(tr("Warning"));
     setModal(true);
+    setDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setMaximumSize(368, 756);
 
@@ -38,6 +39,12 @@ SAPNumberDialog::SAPNumberDialog(
     titleRow->addStretch();
     layout->addLayout(titleRow);
     layout->addWidget(new QLabel(message, this));
+    if (!detail.isEmpty()) {
+        auto *detailLabel = new QLabel(detail, this);
+        detailLabel->setObjectName(QStringLiteral("sapNumberDetail"));
+        detailLabel->setWordWrap(true);
+        layout->addWidget(detailLabel);
+    }
 
     box_->setObjectName(QStringLiteral("sapNumberBox"));
     box_->setPlaceholderText(tr("SAP Number"));
@@ -98,7 +105,7 @@ void SAPNumberDialog::onEdited(const QString &text)
 void SAPNumberDialog::submit()
 {
     const QString text = box_->text();
-    if (text.isEmpty())
+    if (!ok_->isEnabled())
         return;
     auto onSubmit = onSubmit_;
     accept();
@@ -108,15 +115,26 @@ void SAPNumberDialog::submit()
 
 void SAPNumberDialog::render()
 {
-    const bool empty = box_->text().isEmpty();
-    error_->setText(empty ? tr("SAP Number is required") : QString());
-    ok_->setEnabled(!empty);
+    const QString text = box_->text();
+    const bool empty = text.isEmpty();
+    const bool zero = !empty && text.count(u'0') == text.size();
+    error_->setText(empty ? tr("SAP Number is required")
+            : zero        ? tr("SAP document numbers start at 1.")
+                          : QString());
+    ok_->setEnabled(!empty && !zero);
 }
 
-void openSapNumberField(QWidget *page, std::function<void(const QString &)> onSubmit)
+void openSapNumberField(
+    QWidget *page, qsizetype issueCount, std::function<void(const QString &)> onSubmit)
 {
+    const QString detail = issueCount == 1
+        ? QCoreApplication::translate(
+            "SapNumberDialog", "The SAP number will be recorded on 1 goods issue.")
+        : QCoreApplication::translate(
+            "SapNumberDialog", "The SAP number will be recorded on %1 goods issues.")
+              .arg(issueCount);
     auto *dialog = new SAPNumberDialog(page->window(),
-        QCoreApplication::translate("SapNumberDialog", "Are you sure you want to proceed?"),
+        QCoreApplication::translate("SapNumberDialog", "Are you sure you want to proceed?"), detail,
         std::move(onSubmit));
     dialog->open();
 }

@@ -6,10 +6,10 @@
 #include "shared/custom_dialog_box.h"
 #include "shared/form_fields.h"
 #include "shared/grid_columns.h"
+#include "shared/grid_pager.h"
 #include "shared/page_header.h"
 #include "utils/failure_text.h"
 #include "utils/formatters.h"
-#include "views/goods_issue/presentation/goods_issue_grid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
