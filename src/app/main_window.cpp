@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent)
@@ -22,9 +23,12 @@ void MainWindow::setCloseHandler(QObject *owner, std::function<void()> handler)
 void MainWindow::setUpAndShow()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        // The frame is not known before the window is shown: leave room for
+        // a usual title bar now and correct once it is known.
         const QRect available = screen->availableGeometry();
-        resize(size().boundedTo(available.size()).expandedTo(minimumSize()));
-        move(available.center() - rect().center());
+        const QSize usualFrame(0, 40);
+        resize(size().boundedTo(available.size() - usualFrame).expandedTo(minimumSize()));
+        move(available.center() - rect().center() + QPoint(0, usualFrame.height() / 2));
     }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -32,6 +36,26 @@ void MainWindow::setUpAndShow()
     raise();
     activateWindow();
     interceptClose_ = true;
+    // Window managers frame a window some time after it is shown.
+    for (int delay : {100, 500})
+        QTimer::singleShot(delay, this, &MainWindow::fitFrameToScreen);
+}
+
+void MainWindow::fitFrameToScreen()
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn || isMaximized() || isFullScreen())
+        return;
+    const QRect available = shownOn->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QSize margins = frame.size() - size();
+    const QSize fitted = size().boundedTo(available.size() - margins).expandedTo(minimumSize());
+    resize(fitted);
+    const QSize outer = fitted + margins;
+    move(available.x() + qMax(0, (available.width() - outer.width()) / 2),
+        available.y() + qMax(0, (available.height() - outer.height()) / 2));
 }
 
 void MainWindow::destroyWindow()

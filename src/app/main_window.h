@@ -19,7 +19,8 @@ public:
     // Ends the window for real, which ends the program.
     void destroyWindow();
 
-    // Size kept, minimum size, centred, shown activated even when minimised.
+    // Size kept, minimum size, centred, shown activated even when minimised;
+    // the whole window, frame included, within the screen's free area.
     void setUpAndShow();
 
 Q_SIGNALS:
@@ -29,6 +30,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void fitFrameToScreen();
+
     struct Handler
     {
         QPointer<QObject> owner;

@@ -33,6 +33,9 @@ MessageDialog::MessageDialog(
     setMinimumWidth(320);
 
     auto *layout = new QVBoxLayout(this);
+    // A message needs no other size; a fixed one also keeps window managers
+    // from offering to maximise it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *titleRow = new QHBoxLayout;
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
@@ -63,6 +66,8 @@ MessageDialog::MessageDialog(
     scroll->setObjectName(QStringLiteral("dialogMessage"));
     scroll->setAccessibleName(tr("Message"));
     scroll->setAccessibleDescription(content);
+    // Short messages show whole; only a long one scrolls.
+    scroll->setMinimumHeight(qMin(contentLabel->heightForWidth(336) + 2, 480));
     layout->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -104,6 +105,84 @@ private Q_SLOTS:
         QCOMPARE(contentOf(dialog), QStringLiteral("Saved"));
         press(dialog, QStringLiteral("okButton"));
         QTRY_COMPARE(runs, 2);
+    }
+
+    // Every way of closing a message dialog ends in one of its buttons'
+    // outcomes: Enter is the filled button; Esc and the window's close
+    // control are the only button, or the cancelling one of two.
+    void everyCloseEndsInAButtonsOutcome_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("success, OK") << "success"
+                                     << "okButton" << true;
+        QTest::newRow("success, Enter") << "success"
+                                        << "enter" << true;
+        QTest::newRow("success, Esc") << "success"
+                                      << "escape" << true;
+        QTest::newRow("success, close control") << "success"
+                                                << "close" << true;
+        QTest::newRow("warning, OK") << "warning"
+                                     << "okButton" << true;
+        QTest::newRow("warning, Cancel") << "warning"
+                                         << "cancelButton" << false;
+        QTest::newRow("warning, Enter") << "warning"
+                                        << "enter" << true;
+        QTest::newRow("warning, Esc") << "warning"
+                                      << "escape" << false;
+        QTest::newRow("warning, close control") << "warning"
+                                                << "close" << false;
+        QTest::newRow("error, Enter") << "error"
+                                      << "enter" << true;
+        QTest::newRow("error, Esc") << "error"
+                                    << "escape" << true;
+        QTest::newRow("error, close control") << "error"
+                                              << "close" << true;
+    }
+
+    void everyCloseEndsInAButtonsOutcome()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, how);
+        QFETCH(bool, confirmed);
+        int runs = 0;
+        bool errorClosed = false;
+        auto confirm = [&] { ++runs; };
+        std::optional<QCoro::Task<>> watching;
+        auto watch = [&]() -> QCoro::Task<> {
+            co_await CustomDialogBox::errorMessage(window.get(), QStringLiteral("Lost"));
+            errorClosed = true;
+        };
+        if (kind == QLatin1String("success"))
+            CustomDialogBox::successMessage(window.get(), QStringLiteral("Saved"), confirm);
+        else if (kind == QLatin1String("warning"))
+            CustomDialogBox::warningMessage(window.get(), QStringLiteral("Sure?"), confirm);
+        else
+            watching.emplace(watch());
+        MessageDialog *dialog = openDialog();
+        QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QPointer<MessageDialog> guarded(dialog);
+        if (how == QLatin1String("enter"))
+            QTest::keyClick(dialog, Qt::Key_Return);
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (how == QLatin1String("close"))
+            dialog->close();
+        else
+            press(dialog, how);
+        QTRY_VERIFY(!guarded || !guarded->isVisible());
+        QTest::qWait(20);
+        if (kind == QLatin1String("error"))
+            QVERIFY(errorClosed);
+        else
+            QCOMPARE(runs, confirmed ? 1 : 0);
+        // A second close of any kind does not run the outcome again.
+        if (guarded)
+            guarded->reject();
+        QTest::qWait(20);
+        if (kind != QLatin1String("error"))
+            QCOMPARE(runs, confirmed ? 1 : 0);
     }
 
     void buttonsWithoutActionIgnoreInput()

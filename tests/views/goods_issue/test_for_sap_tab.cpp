@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -389,6 +390,7 @@ private Q_SLOTS:
     void selectionSaysWhatItIs();
     void sumsThatNeedTheUsersEye();
     void sortArrowsTellTheTruth();
+    void datePickerTakesTheHighlightedDay();
     void fitsTheScreensOfficesHave_data();
     void fitsTheScreensOfficesHave();
 
@@ -893,6 +895,41 @@ void TestForSapTab::sortArrowsTellTheTruth()
         QPoint(frozenHeader->sectionViewportPosition(1) + 5, frozenHeader->height() / 2));
     QCOMPARE(header->sortIndicatorSection(), 1);
     QVERIFY(view->selectionModel()->selectedIndexes().size() <= 1);
+}
+
+void TestForSapTab::datePickerTakesTheHighlightedDay()
+{
+    find<QToolButton>(QStringLiteral("filterButton"))->click();
+    auto *start = find<QLineEdit>(QStringLiteral("startDateBox"));
+    QCOMPARE(start->placeholderText(), QStringLiteral("MM/DD/YYYY"));
+    QTest::keyClick(start, Qt::Key_Space);
+    QDialog *picker = waitForModal(QStringLiteral("datePicker"));
+    QVERIFY(picker);
+    auto *calendar = picker->findChild<QCalendarWidget *>();
+    auto *days = calendar->findChild<QAbstractItemView *>();
+    const QDate today = QDate::currentDate();
+    QTest::keyClick(days, Qt::Key_Right); // the arrow keys move the highlight
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    QTRY_COMPARE(start->text(), today.addDays(1).toString(QStringLiteral("MM/dd/yyyy")));
+
+    // Two years back is two steps of the year box, then Enter on a day.
+    QTest::keyClick(start, Qt::Key_Space);
+    picker = waitForModal(QStringLiteral("datePicker"));
+    QVERIFY(picker);
+    calendar = picker->findChild<QCalendarWidget *>();
+    auto *year = picker->findChild<QSpinBox *>(QStringLiteral("yearBox"));
+    year->stepDown();
+    year->stepDown();
+    QCOMPARE(calendar->yearShown(), today.addDays(1).year() - 2);
+    auto *month = picker->findChild<QComboBox *>(QStringLiteral("monthBox"));
+    month->setCurrentIndex(2);
+    Q_EMIT month->activated(2);
+    QCOMPARE(calendar->monthShown(), 3);
+    const QDate chosen(calendar->yearShown(), 3, 7);
+    calendar->setSelectedDate(chosen);
+    QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Return);
+    QTRY_COMPARE(start->text(), chosen.toString(QStringLiteral("MM/dd/yyyy")));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestForSapTab::fitsTheScreensOfficesHave_data()

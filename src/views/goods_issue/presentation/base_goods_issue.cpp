@@ -106,6 +106,8 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
         tr("Enter opens a calendar to choose the last day"), panel_);
     branchBox_ = readOnlyBox(
         QStringLiteral("branchBox"), tr("Branch"), tr("Enter opens the list of branches"), panel_);
+    for (QLineEdit *box : {startBox_, endBox_})
+        box->setPlaceholderText(tr("MM/DD/YYYY"));
     clearStart_ = clearAction(startBox_, QStringLiteral("clearStartDate"));
     clearEnd_ = clearAction(endBox_, QStringLiteral("clearEndDate"));
     clearBranch_ = clearAction(branchBox_, QStringLiteral("clearBranch"));

@@ -8,11 +8,14 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPointer>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,53 +23,102 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
     std::function<void(std::optional<QDate>)> onSubmit)
     : QDialog(window)
     , calendar_(new QCalendarWidget(this))
-    , hasSelection_(initialDate.has_value())
+    , month_(new QComboBox(this))
+    , year_(new QSpinBox(this))
 {
     setObjectName(QStringLiteral("datePicker"));
     setWindowTitle(tr("Choose a date"));
     setAccessibleName(tr("Choose a date"));
     setModal(true);
+    setDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     calendar_->setObjectName(QStringLiteral("calendar"));
     calendar_->setMinimumDate(QDate(1900, 1, 1));
     calendar_->setMaximumDate(QDate(2100, 12, 31));
     calendar_->setFixedSize(300, 300);
     calendar_->setGridVisible(false);
+    calendar_->setNavigationBarVisible(false); // replaced by the month and year boxes below
     // Focus goes to the calendar's own day table, so that is what gets the name.
     if (auto *days = calendar_->findChild<QAbstractItemView *>()) {
         days->setAccessibleName(tr("Calendar"));
         days->setAccessibleDescription(
             tr("Arrow keys move between days; Page Up and Page Down change the month"));
     }
-    if (initialDate)
-        calendar_->setSelectedDate(*initialDate);
-    else
-        calendar_->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
-    connect(calendar_, &QCalendarWidget::clicked, this, [this] { hasSelection_ = true; });
-    connect(calendar_, &QCalendarWidget::activated, this, [this] { hasSelection_ = true; });
+    calendar_->setSelectedDate(initialDate.value_or(QDate::currentDate()));
+
+    // The month and the year are picked directly: two years back is two clicks.
+    auto *previous = new QToolButton(this);
+    previous->setObjectName(QStringLiteral("previousMonthButton"));
+    previous->setArrowType(Qt::LeftArrow);
+    previous->setAccessibleName(tr("Previous month"));
+    previous->setToolTip(tr("Previous month"));
+    previous->setAccessibleDescription(tr("Shows the month before"));
+    auto *next = new QToolButton(this);
+    next->setObjectName(QStringLiteral("nextMonthButton"));
+    next->setArrowType(Qt::RightArrow);
+    next->setAccessibleName(tr("Next month"));
+    next->setToolTip(tr("Next month"));
+    next->setAccessibleDescription(tr("Shows the month after"));
+    month_->setObjectName(QStringLiteral("monthBox"));
+    month_->setAccessibleName(tr("Month"));
+    month_->setAccessibleDescription(tr("The month the calendar shows"));
+    for (int m = 1; m <= 12; ++m)
+        month_->addItem(QLocale().standaloneMonthName(m), m);
+    year_->setObjectName(QStringLiteral("yearBox"));
+    year_->setAccessibleName(tr("Year"));
+    year_->setAccessibleDescription(tr("The year the calendar shows"));
+    year_->setRange(1900, 2100);
+    year_->setAccelerated(true);
+    auto *navigation = new QHBoxLayout;
+    navigation->addWidget(previous);
+    navigation->addWidget(month_, 1);
+    navigation->addWidget(year_);
+    navigation->addWidget(next);
+    showPage(calendar_->yearShown(), calendar_->monthShown());
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, &CustomDatePicker::showPage);
+    connect(month_, &QComboBox::activated, this,
+        [this] { calendar_->setCurrentPage(year_->value(), month_->currentData().toInt()); });
+    connect(year_, &QSpinBox::valueChanged, this,
+        [this](int year) { calendar_->setCurrentPage(year, month_->currentData().toInt()); });
+    connect(previous, &QToolButton::clicked, calendar_, &QCalendarWidget::showPreviousMonth);
+    connect(next, &QToolButton::clicked, calendar_, &QCalendarWidget::showNextMonth);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(navigation);
     layout->addWidget(calendar_);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new CustomButton(
         tr("CANCEL"), [this] { reject(); }, this);
     cancel->setAccessibleDescription(tr("Closes the calendar and keeps the date as it was"));
+    // OK takes the day highlighted, however it was reached.
     auto *ok = new CustomFilledButton(
         tr("OK"),
         [this, onSubmit] {
-            const std::optional<QDate> chosen
-                = hasSelection_ ? std::optional<QDate>(calendar_->selectedDate()) : std::nullopt;
+            if (result() == QDialog::Accepted)
+                return; // Enter on a day and the default button both press OK
+            const QDate chosen = calendar_->selectedDate();
             accept();
             if (onSubmit)
-                onSubmit(chosen);
+                onSubmit(chosen.isValid() ? std::optional<QDate>(chosen) : std::nullopt);
         },
         this);
-    ok->setAccessibleDescription(tr("Uses the chosen day"));
+    ok->setAccessibleDescription(tr("Uses the highlighted day"));
+    ok->setDefault(true);
+    connect(calendar_, &QCalendarWidget::activated, ok, &QPushButton::click);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
+    calendar_->setFocus();
+}
+
+void CustomDatePicker::showPage(int year, int month)
+{
+    const QSignalBlocker blockYear(year_);
+    year_->setValue(year);
+    month_->setCurrentIndex(month - 1);
 }
 
 void CustomDatePicker::singleDatePicker(QWidget *context, std::optional<QDate> initialDate,

@@ -10,11 +10,14 @@
 #include <optional>
 
 class QCalendarWidget;
+class QComboBox;
+class QSpinBox;
 class QLineEdit;
 class QListWidget;
 
-// A month calendar in a dialog: "OK" hands over the selected date (or none),
-// "CANCEL" closes. Dates from 1900-01-01 to 2100-12-31.
+// A month calendar in a dialog, with the month and year picked directly:
+// "OK" (or Enter on a day) hands over the highlighted day, "CANCEL" closes.
+// Dates from 1900-01-01 to 2100-12-31.
 class CustomDatePicker : public QDialog
 {
     Q_OBJECT
@@ -27,8 +30,11 @@ public:
         std::function<void(std::optional<QDate>)> onSubmit);
 
 private:
+    void showPage(int year, int month);
+
     QCalendarWidget *calendar_;
-    bool hasSelection_;
+    QComboBox *month_;
+    QSpinBox *year_;
 };
 
 // A framed dark panel with a round close control, at most 500 x 500.

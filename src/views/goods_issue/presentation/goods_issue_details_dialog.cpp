@@ -19,8 +19,7 @@ GoodsIssueDetailsDialog::GoodsIssueDetailsDialog(
     setAccessibleName(windowTitle());
     setDialogFrame(this);
     setModal(true);
-    setMaximumSize(800, 450);
-    resize(640, 400);
+    setFixedSize(680, 420); // within 800 x 450; a fixed size is never offered to maximise
     auto *layout = new QVBoxLayout(this);
     auto *table = new FrozenColumnsTableView(0, this);
     table->setObjectName(QStringLiteral("issueRowTable"));

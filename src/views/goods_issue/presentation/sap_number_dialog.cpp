@@ -25,6 +25,7 @@ SAPNumberDialog::SAPNumberDialog(QWidget *window, const QString &message, const 
     setMaximumSize(368, 756);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(tr("Warning"), this);
     QFont titleFont = title->font();
