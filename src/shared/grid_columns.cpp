@@ -91,16 +91,16 @@ void applyColumnList(QHeaderView *header, QList<Column> &columns, int stretchCol
         header->setMinimumSectionSize(narrowestColumn);
         QObject::connect(header, &QHeaderView::sectionResized, header,
             [&columns, header](int index, int, int newSize) {
-                if (index < columns.size() && !header->property("autoSizing").toBool()) {
-                    columns[index].width = newSize;
-                    QVariantList natural = header->property("naturalWidths").toList();
-                    QVariantList automatic = header->property("automaticWidths").toList();
-                    if (index < natural.size() && index < automatic.size()) {
-                        natural[index] = newSize;
-                        automatic[index] = false;
-                        header->setProperty("naturalWidths", natural);
-                        header->setProperty("automaticWidths", automatic);
-                    }
+                if (index >= columns.size() || header->property("autoSizing").toBool())
+                    return;
+                columns[index].width = newSize;
+                QVariantList natural = header->property("naturalWidths").toList();
+                QVariantList automatic = header->property("automaticWidths").toList();
+                if (index < natural.size() && index < automatic.size()) {
+                    natural[index] = newSize;
+                    automatic[index] = false;
+                    header->setProperty("naturalWidths", natural);
+                    header->setProperty("automaticWidths", automatic);
                 }
             });
     }
@@ -110,13 +110,16 @@ void applyColumnList(QHeaderView *header, QList<Column> &columns, int stretchCol
     auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget());
     QVariantList natural;
     QVariantList automatic;
+    QVariantList content;
     for (int i = 0; i < columns.size() && i < header->count(); ++i) {
         const bool isAutomatic = std::isnan(double(columns[i].width));
-        natural.append(isAutomatic
-                ? qMax(header->sectionSizeHint(i), view ? view->sizeHintForColumn(i) : 0)
-                : int(columns[i].width));
+        const int cells = view ? view->sizeHintForColumn(i) : 0;
+        natural.append(
+            isAutomatic ? qMax(header->sectionSizeHint(i), cells) : int(columns[i].width));
         automatic.append(isAutomatic);
+        content.append(cells);
     }
+    header->setProperty("contentWidths", content);
     header->setProperty("naturalWidths", natural);
     header->setProperty("automaticWidths", automatic);
     header->setProperty("autoSizing", false);
@@ -139,31 +142,48 @@ void fitColumnsToView(QHeaderView *header)
 {
     const QVariantList natural = header->property("naturalWidths").toList();
     const QVariantList automatic = header->property("automaticWidths").toList();
+    const QVariantList content = header->property("contentWidths").toList();
     auto *view = qobject_cast<QAbstractScrollArea *>(header->parentWidget());
-    if (natural.isEmpty() || !view)
+    if (natural.isEmpty() || !view || content.size() != natural.size())
         return;
     const int stretch = header->property("stretchColumn").toInt();
-    // The stretching column needs room too, though not its whole text.
+    QList<int> widths;
+    QList<int> floors; // what a column's cells need; below that only as a last resort
     int total = 0;
-    int automaticTotal = 0;
     for (int i = 0; i < natural.size(); ++i) {
-        const int width = i == stretch ? qMin(natural[i].toInt(), 120) : natural[i].toInt();
+        // The stretching column needs room too, though not its whole text.
+        const int width = i == stretch ? qMin(natural[i].toInt(), 60) : natural[i].toInt();
+        widths.append(width);
+        floors.append(automatic[i].toBool() && i != stretch
+                ? qBound(narrowestColumn, content[i].toInt(), width)
+                : width);
         total += width;
-        if (automatic[i].toBool() && i != stretch)
-            automaticTotal += width;
     }
-    // Columns the user did not size give way, so the grid needs no sideways scrolling.
-    const int excess = total - view->viewport()->width();
-    const double factor = excess > 0 && automaticTotal > 0
-        ? qMax(0.0, double(automaticTotal - excess) / automaticTotal)
-        : 1.0;
-    header->setProperty("autoSizing", true);
-    for (int i = 0; i < natural.size() && i < header->count(); ++i) {
-        if (i == stretch)
+    // Columns the user did not size give way so the grid needs no sideways
+    // scrolling: first their headers' extra width, then evenly.
+    int excess = total - view->viewport()->width();
+    for (int pass = 0; pass < 2 && excess > 0; ++pass) {
+        int room = 0;
+        for (int i = 0; i < widths.size(); ++i)
+            room += pass == 0 ? widths[i] - floors[i]
+                              : (floors[i] != widths[i] || !automatic[i].toBool() || i == stretch
+                                      ? 0
+                                      : widths[i] - narrowestColumn);
+        if (room <= 0)
             continue;
-        const int width = natural[i].toInt();
-        header->resizeSection(
-            i, automatic[i].toBool() ? qMax(narrowestColumn, int(width * factor)) : width);
+        const double share = qMin(1.0, double(excess) / room);
+        for (int i = 0; i < widths.size(); ++i) {
+            const int give = pass == 0
+                ? widths[i] - floors[i]
+                : (automatic[i].toBool() && i != stretch ? widths[i] - narrowestColumn : 0);
+            const int taken = qMin(give, int(std::ceil(give * share)));
+            widths[i] -= taken;
+            excess -= taken;
+        }
     }
+    header->setProperty("autoSizing", true);
+    for (int i = 0; i < widths.size() && i < header->count(); ++i)
+        if (i != stretch)
+            header->resizeSection(i, widths[i]);
     header->setProperty("autoSizing", false);
 }

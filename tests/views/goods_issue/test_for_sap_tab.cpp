@@ -333,17 +333,22 @@ private Q_SLOTS:
 
     void pageCount_data()
     {
-        QTest::addColumn<int>("total");
+        QTest::addColumn<qint64>("total");
         QTest::addColumn<int>("pages");
-        QTest::newRow("none") << 0 << 1;
-        QTest::newRow("40") << 40 << 2;
-        QTest::newRow("41") << 41 << 3;
-        QTest::newRow("45") << 45 << 3;
+        QTest::newRow("none") << qint64(0) << 1;
+        QTest::newRow("40") << qint64(40) << 2;
+        QTest::newRow("41") << qint64(41) << 3;
+        QTest::newRow("45") << qint64(45) << 3;
+        QTest::newRow("negative") << qint64(-5) << 1;
+        QTest::newRow("largest total")
+            << std::numeric_limits<qint64>::max() << std::numeric_limits<int>::max();
+        QTest::newRow("just past int pages")
+            << qint64(std::numeric_limits<int>::max()) * 20 + 1 << std::numeric_limits<int>::max();
     }
 
     void pageCount()
     {
-        QFETCH(int, total);
+        QFETCH(qint64, total);
         QFETCH(int, pages);
         QCOMPARE(GridPager::pageCount(total, 20), pages);
     }
