@@ -1,6 +1,9 @@
 #include "shared/form_fields.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStringListModel>
@@ -70,31 +73,49 @@ NumberBox::NumberBox(QWidget *parent)
     setAlignment(Qt::AlignRight);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
-        QString allowed = allowedPart(text);
+        const QString before = accepted_;
+        QString allowed = filtered(before, text);
         // An amount too large to hold exactly is refused whole rather than cut
         // to a different number.
         const qsizetype point = allowed.indexOf(u'.');
         if ((point < 0 ? allowed.size() : point) > maxIntegerDigits)
-            allowed = accepted_;
+            allowed = before;
         accepted_ = allowed;
         if (allowed != text) {
+            // A dropped edit leaves the cursor where it was before it.
+            const int cursor = allowed == before
+                ? int(cursorPosition() - (text.size() - before.size()))
+                : int(allowed.size());
             const QSignalBlocker blocker(this);
             setText(allowed);
+            setCursorPosition(qBound(0, cursor, int(allowed.size())));
         }
-        Q_EMIT valueEdited(value());
+        // A dropped keystroke changed nothing, so nothing is reported.
+        if (allowed != before)
+            Q_EMIT valueEdited(value());
     });
 }
 
 QString NumberBox::allowedPart(const QString &text)
 {
     static const QRegularExpression amount(QStringLiteral("^\\d+\\.?\\d{0,2}"));
-    // Characters that can never be part of an amount are dropped wherever they are.
-    QString kept;
-    for (const QChar c : text)
-        if (c.isDigit() || c == u'.')
-            kept += c;
-    const QRegularExpressionMatch match = amount.match(kept);
+    const QRegularExpressionMatch match = amount.match(text);
     return match.hasMatch() ? match.captured(0) : QString();
+}
+
+QString NumberBox::filtered(const QString &before, const QString &after)
+{
+    const QString leading = allowedPart(after);
+    if (leading == after)
+        return after;
+    // The leading part that is an amount is kept when the edit itself
+    // started it ("2-3" pasted gives 2); an edit that only adds what cannot
+    // follow is dropped and the text stays as it was.
+    qsizetype unchanged = 0;
+    while (unchanged < before.size() && unchanged < after.size()
+        && before[unchanged] == after[unchanged])
+        ++unchanged;
+    return leading.size() > unchanged ? leading : before;
 }
 
 std::optional<double> NumberBox::value() const
@@ -125,6 +146,30 @@ SuggestionBox::SuggestionBox(QWidget *parent)
         model_->setStringList(suggestionsFor(text));
         completer_->complete();
     });
+}
+
+void SuggestionBox::offerSuggestions()
+{
+    model_->setStringList(suggestionsFor(text()));
+    if (!model_->stringList().isEmpty())
+        completer_->complete();
+}
+
+void SuggestionBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // An empty box shows what can be chosen without a keystroke.
+    if (text().isEmpty() && event->reason() != Qt::PopupFocusReason)
+        offerSuggestions();
+}
+
+void SuggestionBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Down && !completer_->popup()->isVisible()) {
+        offerSuggestions();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void SuggestionBox::setSuggestions(const QStringList &codes)

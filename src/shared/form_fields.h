@@ -49,6 +49,8 @@ public:
     void showValue(std::optional<double> value);
     // The leading part of `text` that an amount may have.
     static QString allowedPart(const QString &text);
+    // What the box keeps when an edit turns `before` into `after`.
+    static QString filtered(const QString &before, const QString &after);
     // Whole-number digits an amount may have: with two decimals that is as
     // many as a double holds exactly.
     static constexpr int maxIntegerDigits = 13;
@@ -72,7 +74,13 @@ public:
     void setSuggestions(const QStringList &codes);
     QStringList suggestionsFor(const QString &text) const;
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void offerSuggestions();
+
     QStringList codes_;
     QStringListModel *model_;
     QCompleter *completer_;

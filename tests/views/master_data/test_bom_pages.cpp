@@ -168,8 +168,10 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(QStringLiteral("uomBox"))->text(), QStringLiteral("PC"));
         QCOMPARE(find<QLabel>(QStringLiteral("itemCodeMessage"))->text(), QString());
 
-        find<QLineEdit>(QStringLiteral("quantityBox"))->setText(QStringLiteral("-1.234")); // pasted
-
+        // Pasted: no leading amount, so nothing is kept; typed, the third decimal goes.
+        find<QLineEdit>(QStringLiteral("quantityBox"))->setText(QStringLiteral("-1.234"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("quantityBox"))->text(), QString());
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("quantityBox")), QStringLiteral("1.234"));
         QCOMPARE(find<QLineEdit>(QStringLiteral("quantityBox"))->text(), QStringLiteral("1.23"));
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseWeightBox")), QStringLiteral("2.5"));
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseUomBox")), QStringLiteral("KG"));
@@ -364,6 +366,62 @@ private Q_SLOTS:
         box.paste();
         QCOMPARE(box.text(), QStringLiteral("12.5")); // refused whole, not cut to another number
         QCOMPARE(box.value(), 12.5);
+    }
+
+    // A paste keeps the leading part that is an amount, never a number built
+    // from scattered digits.
+    void numberBoxPaste_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("range") << ""
+                               << "2-3"
+                               << "2";
+        QTest::newRow("grouped thousands") << ""
+                                           << "1,250.75"
+                                           << "1";
+        QTest::newRow("third decimal") << ""
+                                       << "12.345"
+                                       << "12.34";
+        QTest::newRow("nothing usable") << ""
+                                        << "abc"
+                                        << "";
+        QTest::newRow("over a selection") << "7"
+                                          << "2-3"
+                                          << "2";
+        QTest::newRow("nothing usable over a selection") << "7"
+                                                         << "x"
+                                                         << "7";
+    }
+
+    void numberBoxPaste()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        NumberBox box;
+        QTest::keyClicks(&box, before);
+        QApplication::clipboard()->setText(pasted);
+        box.selectAll();
+        box.paste();
+        QCOMPARE(box.text(), kept);
+    }
+
+    void droppedKeystrokesReportNothing()
+    {
+        NumberBox box;
+        QTest::keyClicks(&box, QStringLiteral("12"));
+        int reports = 0;
+        connect(&box, &NumberBox::valueEdited, this, [&] { ++reports; });
+        QTest::keyClicks(&box, QStringLiteral("a-"));
+        QTest::keyClick(&box, Qt::Key_Home);
+        QTest::keyClicks(&box, QStringLiteral("x"));
+        QCOMPARE(box.text(), QStringLiteral("12"));
+        QCOMPARE(reports, 0);
+        QTest::keyClicks(&box, QStringLiteral("3"));
+        QCOMPARE(box.text(), QStringLiteral("312"));
+        QCOMPARE(reports, 1);
     }
 };
 
