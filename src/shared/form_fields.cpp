@@ -158,8 +158,12 @@ void SuggestionBox::offerSuggestions()
 void SuggestionBox::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    // An empty box shows what can be chosen without a keystroke.
-    if (text().isEmpty() && event->reason() != Qt::PopupFocusReason)
+    // An empty box the user moves into shows what can be chosen without a
+    // keystroke; focus given by a window opening does not pop a list up.
+    const Qt::FocusReason reason = event->reason();
+    if (text().isEmpty()
+        && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+            || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
         offerSuggestions();
 }
 

@@ -76,7 +76,8 @@ namespace {
 constexpr int narrowestColumn = 40;
 
 template <typename Column>
-void applyColumnList(QHeaderView *header, QList<Column> &columns, int stretchColumn)
+void applyColumnList(
+    QHeaderView *header, QList<Column> &columns, int stretchColumn, ColumnSpread spread)
 {
     // Widths the program sets are not the user's choice: only drags are kept.
     header->setProperty("autoSizing", true);
@@ -107,6 +108,7 @@ void applyColumnList(QHeaderView *header, QList<Column> &columns, int stretchCol
     if (stretchColumn >= 0 && stretchColumn < header->count())
         header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
     header->setProperty("stretchColumn", stretchColumn);
+    header->setProperty("shareWidth", spread == ColumnSpread::shareWidth);
     auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget());
     QVariantList natural;
     QVariantList automatic;
@@ -128,14 +130,16 @@ void applyColumnList(QHeaderView *header, QList<Column> &columns, int stretchCol
 
 } // namespace
 
-void applyColumns(QHeaderView *header, QList<ColumnModel> &columns, int stretchColumn)
+void applyColumns(
+    QHeaderView *header, QList<ColumnModel> &columns, int stretchColumn, ColumnSpread spread)
 {
-    applyColumnList(header, columns, stretchColumn);
+    applyColumnList(header, columns, stretchColumn, spread);
 }
 
-void applyColumns(QHeaderView *header, QList<ColumnName> &columns, int stretchColumn)
+void applyColumns(
+    QHeaderView *header, QList<ColumnName> &columns, int stretchColumn, ColumnSpread spread)
 {
-    applyColumnList(header, columns, stretchColumn);
+    applyColumnList(header, columns, stretchColumn, spread);
 }
 
 void fitColumnsToView(QHeaderView *header)
@@ -147,6 +151,25 @@ void fitColumnsToView(QHeaderView *header)
     if (natural.isEmpty() || !view || content.size() != natural.size())
         return;
     const int stretch = header->property("stretchColumn").toInt();
+    if (header->property("shareWidth").toBool()) {
+        // Equal shares of what the columns the user sized leave over.
+        int left = view->viewport()->width();
+        int sharing = 0;
+        for (int i = 0; i < natural.size(); ++i) {
+            if (automatic[i].toBool())
+                ++sharing;
+            else
+                left -= natural[i].toInt();
+        }
+        header->setProperty("autoSizing", true);
+        for (int i = 0; i < natural.size() && i < header->count(); ++i)
+            if (i != stretch)
+                header->resizeSection(i,
+                    automatic[i].toBool() ? qMax(narrowestColumn, left / qMax(1, sharing))
+                                          : natural[i].toInt());
+        header->setProperty("autoSizing", false);
+        return;
+    }
     QList<int> widths;
     QList<int> floors; // what a column's cells need; below that only as a last resort
     int total = 0;

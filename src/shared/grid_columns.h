@@ -55,10 +55,16 @@ inline const QString &columnTitle(const ColumnName &column)
     return column.name;
 }
 
+// How automatic columns take the view's width: each as its content needs,
+// or an equal share each.
+enum class ColumnSpread { content, shareWidth };
+
 // Bold, left-aligned headers; widths taken from the column list and every
 // resize written back to it. `stretchColumn` takes the width left over.
-void applyColumns(QHeaderView *header, QList<ColumnModel> &columns, int stretchColumn = -1);
-void applyColumns(QHeaderView *header, QList<ColumnName> &columns, int stretchColumn = -1);
+void applyColumns(QHeaderView *header, QList<ColumnModel> &columns, int stretchColumn = -1,
+    ColumnSpread spread = ColumnSpread::content);
+void applyColumns(QHeaderView *header, QList<ColumnName> &columns, int stretchColumn = -1,
+    ColumnSpread spread = ColumnSpread::content);
 
 // Narrows the automatic columns when they do not all fit the view, so no
 // sideways scrolling is needed; widths the user chose stay.

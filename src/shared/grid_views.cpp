@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 void setUpGrid(QTableView *view)
 {
@@ -152,9 +153,25 @@ void FrozenColumnsTableView::scrollTo(const QModelIndex &index, ScrollHint hint)
 }
 
 void FrozenColumnsTableView::setCellAction(
-    int column, std::function<void(const QModelIndex &)> action)
+    int column, std::function<void(const QModelIndex &)> action, ActionArea area)
 {
     cellActions_.insert(column, std::move(action));
+    if (area == ActionArea::icon)
+        iconOnlyColumns_.insert(column);
+    else
+        iconOnlyColumns_.remove(column);
+}
+
+bool FrozenColumnsTableView::onIcon(
+    const QTableView *view, const QModelIndex &index, const QPoint &position) const
+{
+    // The icon sits at the cell's left edge after the style's margin.
+    const QRect cell = view->visualRect(index);
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int icon = view->iconSize().isValid()
+        ? view->iconSize().width()
+        : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    return position.x() >= cell.left() && position.x() <= cell.left() + 2 * margin + icon + 2;
 }
 
 void FrozenColumnsTableView::activateCell(const QModelIndex &index)
@@ -176,13 +193,20 @@ bool FrozenColumnsTableView::eventFilter(QObject *watched, QEvent *event)
             auto *mouse = static_cast<QMouseEvent *>(event);
             const QModelIndex index = view->indexAt(mouse->position().toPoint());
             if (mouse->button() == Qt::LeftButton && index.isValid()
-                && !(index.flags() & Qt::ItemIsUserCheckable))
-                activateCell(index);
+                && !(index.flags() & Qt::ItemIsUserCheckable)) {
+                if (iconOnlyColumns_.contains(index.column())
+                    && !onIcon(view, index, mouse->position().toPoint()))
+                    copyWithNotice(this, index.data(GridRoles::copyText).toString());
+                else
+                    activateCell(index);
+            }
         } else if (event->type() == QEvent::MouseMove) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             const QModelIndex index = view->indexAt(mouse->position().toPoint());
             const bool copyable = !index.data(GridRoles::copyText).toString().isEmpty();
-            const bool action = cellActions_.contains(index.column());
+            const bool action = cellActions_.contains(index.column())
+                && (!iconOnlyColumns_.contains(index.column())
+                    || onIcon(view, index, mouse->position().toPoint()));
             view->viewport()->setCursor(copyable
                     ? Qt::DragCopyCursor
                     : (action ? Qt::PointingHandCursor : Qt::ArrowCursor));
@@ -198,6 +222,12 @@ void FrozenColumnsTableView::setCheckColumn(int column)
 
 void FrozenColumnsTableView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
+        const QModelIndex current = currentIndex();
+        const QString copyText = current.data(GridRoles::copyText).toString();
+        copyWithNotice(this, copyText.isEmpty() ? current.data().toString() : copyText);
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && checkColumn_ >= 0
         && currentIndex().isValid()) {
         // Space ticks the current row whichever of its cells is current.

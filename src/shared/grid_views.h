@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QTableView>
 #include <functional>
 
@@ -22,8 +23,13 @@ public:
     void setModel(QAbstractItemModel *model) override;
     QTableView *frozenView() const { return frozen_; }
 
-    // Called for a click on a cell of `column`; cells with copy text copy it.
-    void setCellAction(int column, std::function<void(const QModelIndex &)> action);
+    // Where a click runs a cell's action: anywhere in the cell, or only on its icon.
+    enum class ActionArea { cell, icon };
+    // Called for a click on a cell of `column` (or on its icon) and for Enter
+    // on it; other cells with copy text copy it on a click. Ctrl+C copies the
+    // current cell in every grid.
+    void setCellAction(int column, std::function<void(const QModelIndex &)> action,
+        ActionArea area = ActionArea::cell);
     // The column whose check box Space toggles for the current row.
     void setCheckColumn(int column);
 
@@ -38,12 +44,14 @@ private:
     void updateFrozenGeometry();
     void syncFrozenColumns();
     void activateCell(const QModelIndex &index);
+    bool onIcon(const QTableView *view, const QModelIndex &index, const QPoint &position) const;
     int frozenWidth() const;
 
     int frozenCount_;
     int checkColumn_ = -1;
     QTableView *frozen_;
     QHash<int, std::function<void(const QModelIndex &)>> cellActions_;
+    QSet<int> iconOnlyColumns_;
 };
 
 // Common look of the grids: row heights fixed, horizontal lines, scroll

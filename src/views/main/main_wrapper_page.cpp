@@ -160,7 +160,9 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("mainWrapperPage"));
     items_ << pane_->addItem(tr("Goods Issue"), QStringLiteral(":/assets/icons/goods_issue.svg"));
-    items_.first()->setObjectName(QStringLiteral("goodsIssueItem"));
+    items_.last()->setObjectName(QStringLiteral("goodsIssueItem"));
+    items_ << pane_->addItem(tr("Bills of Materials"), QStringLiteral(":/assets/icons/bom.svg"));
+    items_.last()->setObjectName(QStringLiteral("bomItem"));
     QToolButton *signOut
         = pane_->addFooterAction(tr("Sign Out"), QStringLiteral(":/assets/icons/sign_out.svg"));
     signOut->setObjectName(QStringLiteral("signOutItem"));
@@ -176,6 +178,8 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
     connect(signOut, &QToolButton::clicked, this,
         [this] { context_.authBloc.add(LogoutSubmitted {}); });
     pane_->select(items_.first());
+    // The highlighted entry is the page on screen, however it was reached.
+    connect(&context_.router, &AppRouter::navigated, this, &MainWrapperPage::followRoute);
     context_.window.setCloseHandler(this, [this] { confirmClose(); });
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
@@ -207,11 +211,22 @@ void showShortcuts(QWidget *page)
 
 void MainWrapperPage::selectItem(int index)
 {
-    if (index == selectedIndex_)
+    if (context_.router.currentRoutes().contains(itemRoutes_[index]))
         return;
     selectedIndex_ = index;
     pane_->select(items_[index]);
     context_.router.navigate(itemPaths_[index]);
+}
+
+void MainWrapperPage::followRoute()
+{
+    const QStringList routes = context_.router.currentRoutes();
+    for (int i = 0; i < items_.size(); ++i) {
+        if (routes.contains(itemRoutes_[i]) && i != selectedIndex_) {
+            selectedIndex_ = i;
+            pane_->select(items_[i]);
+        }
+    }
 }
 
 namespace {

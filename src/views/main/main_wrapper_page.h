@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_context.h"
+#include "router/routes.h"
 
 #include <QFrame>
 #include <QPropertyAnimation>
@@ -63,12 +64,14 @@ public:
 
 private:
     void selectItem(int index);
+    void followRoute();
     void confirmClose();
 
     AppContext &context_;
     NavigationPane *pane_;
     Outlet *outlet_;
     QList<QToolButton *> items_;
-    QStringList itemPaths_ {QStringLiteral("goods_issue")};
+    QStringList itemPaths_ {QStringLiteral("goods_issue"), QStringLiteral("bom")};
+    QStringList itemRoutes_ {Routes::goodsIssue, Routes::billOfMaterialWrapper};
     int selectedIndex_ = 0;
 };

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -78,6 +79,36 @@ class TestBomPages : public QObject, private AppFixture
     bool idle()
     {
         return spinUntil([this] { return !app->overlay().isShown(); });
+    }
+    // Opens a new bill and types a valid one with one row, as a user would.
+    bool typeNewBill()
+    {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("newButton")), Qt::LeftButton);
+        if (!spinUntil([this] { return form() != nullptr; }) || !idle())
+            return false;
+        find<QLineEdit>(QStringLiteral("itemCodeBox"))->setText(QStringLiteral("FG-PANDESAL"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("quantityBox")), QStringLiteral("2"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseWeightBox")), QStringLiteral("1"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseUomBox")), QStringLiteral("KG"));
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("addRowButton")), Qt::LeftButton);
+        QDialog *rowForm = waitForModal(QStringLiteral("bomRowForm"));
+        if (!rowForm || !idle())
+            return false;
+        rowForm->findChild<QLineEdit *>(QStringLiteral("rowItemCodeBox"))
+            ->setText(QStringLiteral("RM-SALT"));
+        QTest::keyClicks(
+            rowForm->findChild<QLineEdit *>(QStringLiteral("rowQuantityBox")), QStringLiteral("3"));
+        QTest::mouseClick(
+            rowForm->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        // The row is added once the confirming dialog is gone, which a
+        // nested event loop alone does not finish.
+        for (int waited = 0; waited < 5000; waited += 10) {
+            if (find<QPushButton>(QStringLiteral("submitButton"))->isEnabled())
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
     }
 
 private Q_SLOTS:
@@ -214,6 +245,142 @@ private Q_SLOTS:
         pressOk(success);
         QTRY_VERIFY(!form());
         QTRY_COMPARE(bomLoads(), loads + 1);
+    }
+
+    // However the success dialog is closed, the form is done: one POST, back
+    // on the reloaded list, the bill named by its item code.
+    void aSavedBillIsSentOnce_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("Esc") << "escape";
+        QTest::newRow("close control") << "close";
+    }
+
+    void aSavedBillIsSentOnce()
+    {
+        QFETCH(QString, close);
+        find<QLineEdit>(QStringLiteral("bomSearchBox"))->setText(QStringLiteral("FG-1"));
+        QVERIFY(typeNewBill());
+        const int loads = bomLoads();
+        auto *submit = find<QPushButton>(QStringLiteral("submitButton"));
+        QTest::mouseClick(submit, Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QDialog *success = waitForModal(QStringLiteral("successMessageDialog"));
+        QVERIFY(success);
+        QCOMPARE(success->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
+            QStringLiteral("Bill of materials FG-PANDESAL saved.\nSaved"));
+        QVERIFY(!submit->isEnabled()); // nothing to send twice while the dialog shows
+        if (close == QLatin1String("ok"))
+            pressOk(success);
+        else if (close == QLatin1String("enter"))
+            QTest::keyClick(success, Qt::Key_Return);
+        else if (close == QLatin1String("escape"))
+            QTest::keyClick(success, Qt::Key_Escape);
+        else
+            success->close();
+        QTRY_VERIFY(!form());
+        QTRY_COMPARE(bomLoads(), loads + 1);
+        QTest::qWait(50);
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(find<QLineEdit>(QStringLiteral("bomSearchBox"))->text(), QString());
+    }
+
+    void leavingAskedOnlyWhenSomethingWouldBeLost()
+    {
+        // Untouched: back leaves at once.
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("newButton")), Qt::LeftButton);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        auto *back = find<QToolButton>(QStringLiteral("backButton"));
+        QCOMPARE(back->text(), QStringLiteral("Back"));
+        QVERIFY(back->isVisible());
+        back->click();
+        QTRY_VERIFY(!form());
+
+        // Typed: asked; "No" keeps everything, "Yes" leaves.
+        QVERIFY(typeNewBill());
+        find<QToolButton>(QStringLiteral("backButton"))->click();
+        QDialog *ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
+        QVERIFY(ask);
+        QTest::mouseClick(
+            ask->findChild<QPushButton *>(QStringLiteral("noButton")), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(form());
+        QCOMPARE(
+            find<QLineEdit>(QStringLiteral("itemCodeBox"))->text(), QStringLiteral("FG-PANDESAL"));
+        find<QToolButton>(QStringLiteral("backButton"))->click();
+        ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
+        QVERIFY(ask);
+        QTest::mouseClick(
+            ask->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+        QTRY_VERIFY(!form());
+        QVERIFY(saves.isEmpty());
+    }
+
+    void rowFormShowsEveryFieldWithoutScrolling()
+    {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("newButton")), Qt::LeftButton);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("addRowButton")), Qt::LeftButton);
+        QDialog *rowForm = waitForModal(QStringLiteral("bomRowForm"));
+        QVERIFY(rowForm);
+        QVERIFY(idle());
+        QVERIFY(rowForm->width() <= 600);
+        QVERIFY(rowForm->height() <= int(app->window().height() * 0.6));
+        for (const char *name : {"rowItemCodeBox", "rowItemCodeMessage", "rowQuantityBox",
+                 "rowQuantityMessage", "rowUnitBox", "addButton", "closeButton"}) {
+            auto *field = rowForm->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY2(field, name);
+            const QRect shown(field->mapTo(rowForm, QPoint(0, 0)), field->size());
+            QVERIFY2(rowForm->rect().contains(shown), name);
+        }
+        for (auto *bar : rowForm->findChildren<QScrollBar *>())
+            QVERIFY(!bar->isVisible());
+        QCOMPARE(rowForm->findChild<QLabel *>(QStringLiteral("rowQuantityMessage"))->text(),
+            QStringLiteral("Required field."));
+    }
+
+    void typingKeepsTheRowsPage()
+    {
+        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
+        view->setCurrentIndex(list()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        auto *rowsPager = form()->findChild<GridPager *>();
+        for (int i = 0; i < 10; ++i)
+            form()->bloc().add(BoMEvents::BomRowAdded {{std::nullopt, std::nullopt,
+                QStringLiteral("RM-X%1").arg(i), 1, QStringLiteral("KG"), false}});
+        QTRY_COMPARE(rowsPager->pages(), 2);
+        rowsPager->goToPage(1);
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("quantityBox")), QStringLiteral("5"));
+        QCOMPARE(rowsPager->currentPage(), 1);
+        // Whole rows are selected, one at a time.
+        auto *rows = find<QTableView>(QStringLiteral("bomRowsTable"));
+        QCOMPARE(rows->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(rows->selectionMode(), QAbstractItemView::SingleSelection);
+        // A click beside the gear opens nothing; Ctrl+C copies the current cell.
+        const QRect cell = rows->visualRect(rows->model()->index(0, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cell.center() + QPoint(30, 0));
+        QTest::qWait(50);
+        QVERIFY(!app->window().findChild<QMenu *>(QStringLiteral("rowMenu")));
+        rows->setCurrentIndex(rows->model()->index(0, 1));
+        QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1.00"));
+    }
+
+    void navigationPaneReachesBothScreens()
+    {
+        QVERIFY(find<QWidget>(QStringLiteral("billOfMaterialsPage")));
+        QTest::mouseClick(find<QToolButton>(QStringLiteral("goodsIssueItem")), Qt::LeftButton);
+        QTRY_VERIFY(app->window().findChild<QWidget *>(QStringLiteral("forSapTab")));
+        QTRY_VERIFY(!find<QWidget>(QStringLiteral("billOfMaterialsPage")));
+        QTest::mouseClick(find<QToolButton>(QStringLiteral("bomItem")), Qt::LeftButton);
+        QTRY_VERIFY(find<QWidget>(QStringLiteral("billOfMaterialsPage")));
+        QTRY_COMPARE(list()->rowCount(), 10);
     }
 
     void existingBillUpdatesWithRemovedRows()

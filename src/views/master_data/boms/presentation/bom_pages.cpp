@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -100,6 +101,8 @@ QVariant BomListDataSource::data(const QModelIndex &index, int role) const
             return QIcon(QStringLiteral(":/assets/icons/sm_right_arrow.svg"));
         if (role == Qt::ToolTipRole)
             return tr("Open %1").arg(bom.itemCode);
+        if (role == Qt::AccessibleDescriptionRole)
+            return tr("Enter opens this bill of materials");
         return GridCells::text(bom.itemCode, role, false);
     case 1:
         return GridCells::amount(bom.quantity, role, false);
@@ -168,11 +171,15 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
     grid_->setAccessibleName(tr("Bills of materials"));
     grid_->setAccessibleDescription(tr("Enter on the item code opens that bill of materials"));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setCellAction(0, [this](const QModelIndex &index) {
-        // By the row's place among the shown rows, so sorting opens the bill shown.
-        const QModelIndex source = proxy_.mapToSource(index);
-        openEditor(source_->paginatedDatas().at(source.row()));
-    });
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setCellAction(
+        0,
+        [this](const QModelIndex &index) {
+            // By the row's place among the shown rows, so sorting opens the bill shown.
+            const QModelIndex source = proxy_.mapToSource(index);
+            openEditor(source_->paginatedDatas().at(source.row()));
+        },
+        FrozenColumnsTableView::ActionArea::icon);
     pager_->setRowsPerPage(rowsPerPage_);
     pager_->setPageChangeHook(
         [this](int from, int to) { return source_ ? source_->handlePageChange(from, to) : true; });
@@ -182,7 +189,6 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
         rebuildTable();
     });
     auto *table = new QWidget(this);
-    table->setFixedHeight(500);
     auto *tableLayout = new QVBoxLayout(table);
     tableLayout->setContentsMargins(0, 0, 0, 0);
     tableLayout->addWidget(grid_, 1);
@@ -192,8 +198,7 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
     layout->addLayout(header);
     layout->addLayout(commands);
     layout->addSpacing(10);
-    layout->addWidget(table);
-    layout->addStretch();
+    layout->addWidget(table, 1);
 
     connect(&bloc_, &BlocBase::stateChanged, this, &BillOfMaterialsPage::react);
     rebuildTable();
@@ -208,9 +213,13 @@ BillOfMaterialsPage::~BillOfMaterialsPage()
 void BillOfMaterialsPage::openEditor(BoMModelPtr bill)
 {
     QPointer<BillOfMaterialsPage> self(this);
+    // Back from the editor the whole list reloads, so the search box is
+    // emptied with it: the box and the list always agree.
     context_.router.openBomForm(BillOfMaterialFormRouteArgs {std::nullopt, std::move(bill), [self] {
-                                                                 if (self)
-                                                                     self->bloc_.add(LoadBoMs {});
+                                                                 if (!self)
+                                                                     return;
+                                                                 self->search_->clear();
+                                                                 self->bloc_.add(LoadBoMs {});
                                                              }});
 }
 
@@ -287,6 +296,10 @@ QVariant BomRowDataSource::data(const QModelIndex &index, int role) const
             return QIcon(QStringLiteral(":/assets/icons/gear.svg"));
         if (role == Qt::ToolTipRole)
             return tr("Row menu");
+        if (role == Qt::AccessibleTextRole)
+            return tr("%1, row menu").arg(row.itemCode);
+        if (role == Qt::AccessibleDescriptionRole)
+            return tr("Enter opens Edit and Remove for this row");
         return GridCells::text(row.itemCode, role, false);
     case 1:
         return GridCells::amount(row.quantity, role, false);
@@ -371,7 +384,6 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
-
     if (row_) {
         itemCode_->setText(row_->itemCode);
         quantity_->showValue(row_->quantity);
@@ -383,6 +395,14 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     connect(quantity_, &NumberBox::valueEdited, this, &BoMRowForm::render);
     connect(refresh, &QAction::triggered, this, [this] { fetchProducts(true); });
     render();
+    // Open as large as the fields and their messages need, within the
+    // limits; only a smaller window makes the content scroll.
+    const QMargins margins = layout->contentsMargins();
+    const QSize wanted = content->sizeHint()
+        + QSize(margins.left() + margins.right() + 4,
+            buttons->sizeHint().height() + layout->spacing() + margins.top() + margins.bottom()
+                + 4);
+    resize(wanted.boundedTo(maximumSize()));
     fetchProducts(false);
 }
 
@@ -506,16 +526,18 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
 
     auto *back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
+    back->setText(tr("Back"));
     back->setAccessibleName(tr("Back"));
+    back->setAccessibleDescription(tr("Back to the list of bills of materials"));
     back->setToolTip(tr("Back to the list of bills of materials"));
     back->setArrowType(Qt::LeftArrow);
-    back->setAutoRaise(true);
+    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, [this] { context_.router.closeBomForm(); });
+    connect(back, &QToolButton::clicked, this, &BillOfMaterialFormPage::leave);
     auto *header = new QHBoxLayout;
+    header->addWidget(back, 0, Qt::AlignTop);
     header->addWidget(makePageHeader(tr("Bill Of Material Form"), this));
     header->addStretch();
-    header->addWidget(back);
 
     auto *fields = new QWidget(this);
     auto *flow = new FlowLayout(fields, 10);
@@ -538,7 +560,11 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     rowsGrid_->setAccessibleName(tr("Component rows"));
     rowsGrid_->setAccessibleDescription(
         tr("Enter on the first cell opens the row's menu to edit or remove it"));
-    rowsGrid_->setCellAction(0, [this](const QModelIndex &index) { openRowMenu(index); });
+    rowsGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    rowsGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    rowsGrid_->setCellAction(
+        0, [this](const QModelIndex &index) { openRowMenu(index); },
+        FrozenColumnsTableView::ActionArea::icon);
     rowsPager_->setRowsPerPage(rowsPerPage_);
     rowsPager_->setPageChangeHook([this](int from, int to) {
         return rowsSource_ ? rowsSource_->handlePageChange(from, to) : true;
@@ -561,7 +587,8 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
         [this] {
             CustomDialogBox::warningMessage(this, tr("Are you sure you want to proceed?"),
                 [self = QPointer<BillOfMaterialFormPage>(this)] {
-                    if (self)
+                    // A saved form is done: the same typed bill is never sent twice.
+                    if (self && !self->saved_)
                         self->bloc_.add(BoMEvents::ButtonSubmitted {});
                 });
         },
@@ -604,7 +631,50 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     connect(&bloc_, &BlocBase::stateChanged, this, &BillOfMaterialFormPage::react);
     render();
     rebuildRows();
+    initialForm_ = formSnapshot();
     loadInitialData();
+}
+
+QStringList BillOfMaterialFormPage::formSnapshot() const
+{
+    QStringList texts;
+    for (const QLineEdit *box : {static_cast<const QLineEdit *>(itemCode_),
+             static_cast<const QLineEdit *>(quantity_), static_cast<const QLineEdit *>(baseWeight_),
+             static_cast<const QLineEdit *>(baseUom_), static_cast<const QLineEdit *>(unbake_),
+             static_cast<const QLineEdit *>(baked_), static_cast<const QLineEdit *>(totalDw_)})
+        texts << box->text();
+    for (const BoMRowModel &row : bloc_.state().fRows.rows())
+        texts << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(row.id.value_or(-1))
+                     .arg(row.itemCode)
+                     .arg(row.quantity, 0, 'g', 17)
+                     .arg(row.uom)
+                     .arg(row.isRemoved);
+    return texts;
+}
+
+bool BillOfMaterialFormPage::hasUnsavedChanges() const
+{
+    return !saved_ && formSnapshot() != initialForm_;
+}
+
+void BillOfMaterialFormPage::leave()
+{
+    if (!hasUnsavedChanges()) {
+        context_.router.closeBomForm();
+        return;
+    }
+    auto *dialog = new MessageDialog(window(), tr("Warning"),
+        tr("This bill of materials has changes that are not saved. Leave without saving?"), true);
+    dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    AppRouter &router = context_.router;
+    dialog->addAction(tr("Yes"), true, [&router, self = QPointer<BillOfMaterialFormPage>(this)] {
+        if (self)
+            router.closeBomForm();
+    });
+    dialog->addAction(tr("No"), false);
+    dialog->open();
 }
 
 BillOfMaterialFormPage::~BillOfMaterialFormPage()
@@ -697,17 +767,19 @@ void BillOfMaterialFormPage::render()
         tr("Required field!"));
     showMessageIf(
         baseUomMessage_, state.fBaseUom.status() == InputStatus::invalid, tr("Invalid base uom"));
-    submit_->setEnabled(isValidated(state.status));
+    submit_->setEnabled(!saved_ && isValidated(state.status));
 }
 
 void BillOfMaterialFormPage::rebuildRows()
 {
+    shownRows_ = bloc_.state().fRows.value();
     auto next = std::make_unique<BomRowDataSource>(bloc_.state().fRows.rows(), rowsPerPage_);
     rowsProxy_.setSourceModel(next.get());
     rowsSource_ = std::move(next);
     if (!rowsGrid_->model())
         rowsGrid_->setModel(&rowsProxy_);
-    applyColumns(rowsGrid_->horizontalHeader(), BomRowTableSettings::columnName());
+    applyColumns(rowsGrid_->horizontalHeader(), BomRowTableSettings::columnName(),
+        int(BomRowTableSettings::columnName().size()) - 1, ColumnSpread::shareWidth);
     rowsPager_->setTotal(rowsSource_->visibleCount());
     rowsPager_->resetToFirstPage();
 }
@@ -750,15 +822,37 @@ void BillOfMaterialFormPage::react()
             CustomDialogBox::errorMessage(this, state.message);
         } else if (state.status == FormStatus::submissionSuccess) {
             overlay_.hide();
+            saved_ = true;
+            submit_->setEnabled(false);
             auto onRefresh = args_.onRefresh;
             AppRouter &router = context_.router;
-            CustomDialogBox::successMessage(this, state.message, [&router, onRefresh] {
-                router.closeBomForm();
-                if (onRefresh)
-                    onRefresh();
-            });
+            CustomDialogBox::successMessage(this, savedMessage(state.message),
+                [&router, onRefresh, self = QPointer<BillOfMaterialFormPage>(this)] {
+                    if (self)
+                        router.closeBomForm();
+                    if (onRefresh)
+                        onRefresh();
+                });
         }
     }
     render();
-    rebuildRows();
+    // Only a change of the rows rebuilds them: typing in a field keeps the
+    // rows table on its page.
+    if (state.fRows.value() != shownRows_)
+        rebuildRows();
+}
+
+QString BillOfMaterialFormPage::savedMessage(const QString &serverMessage) const
+{
+    const QString itemCode = bloc_.state().fItemCode.value();
+    if (itemCode.isEmpty() || serverMessage.contains(itemCode))
+        return serverMessage;
+    const QString named = tr("Bill of materials %1 saved.").arg(itemCode);
+    // A message that only names the server's own number says nothing more.
+    static const QRegularExpression onlyTheNumber(
+        QStringLiteral("^Bill of materials \\d+ (updated|created)\\.?$"));
+    if (serverMessage.trimmed().isEmpty()
+        || onlyTheNumber.match(serverMessage.trimmed()).hasMatch())
+        return named;
+    return named + u'\n' + serverMessage;
 }

@@ -153,6 +153,11 @@ private:
     void react();
     void rebuildRows();
     void openRowMenu(const QModelIndex &index);
+    // Back to the list; asks first when something typed would be lost.
+    void leave();
+    QStringList formSnapshot() const;
+    bool hasUnsavedChanges() const;
+    QString savedMessage(const QString &serverMessage) const;
 
     AppContext &context_;
     BillOfMaterialFormRouteArgs args_;
@@ -162,6 +167,9 @@ private:
     QList<ProductModel> finishedGoods_;
     QList<UoMModel> units_;
     int rowsPerPage_ = 10;
+    QStringList initialForm_;
+    BoMRowList shownRows_;
+    bool saved_ = false;
 
     SuggestionBox *itemCode_;
     NumberBox *quantity_;
