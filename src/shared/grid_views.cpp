@@ -188,6 +188,8 @@ void FrozenColumnsTableView::activateCell(const QModelIndex &index)
 bool FrozenColumnsTableView::eventFilter(QObject *watched, QEvent *event)
 {
     auto *view = watched == frozen_->viewport() ? frozen_ : static_cast<QTableView *>(this);
+    if (watched == viewport() && event->type() == QEvent::Resize)
+        fitColumnsToView(horizontalHeader());
     if (watched == viewport() || watched == frozen_->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);

@@ -43,6 +43,11 @@ QVariant columnHeader(
         return columnTitle(columns[section]);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::FontRole) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     return {};
 }
 
@@ -329,6 +334,7 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
 {
     setObjectName(QStringLiteral("bomRowForm"));
     setWindowTitle(tr("BoM Row Form"));
+    setDialogFrame(this);
     setAccessibleName(tr("BoM Row Form"));
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
