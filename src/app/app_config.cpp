@@ -129,5 +129,20 @@ AppConfigResult loadAppConfig(
             QStringLiteral("network/timeout_seconds in the config file must be a whole "
                            "number of seconds above 0.")};
     config.http.transferTimeout = std::chrono::seconds(timeoutSeconds);
+
+    const int deadlineSeconds
+        = settings.value(QStringLiteral("network/deadline_seconds"), 300).toInt(&ok);
+    if (!ok || deadlineSeconds <= 0)
+        return {std::nullopt,
+            QStringLiteral("network/deadline_seconds in the config file must be a whole "
+                           "number of seconds above 0.")};
+    config.http.deadline = std::chrono::seconds(deadlineSeconds);
+
+    const int maxAnswerMb = settings.value(QStringLiteral("network/max_answer_mb"), 256).toInt(&ok);
+    if (!ok || maxAnswerMb <= 0 || maxAnswerMb > 4096)
+        return {std::nullopt,
+            QStringLiteral("network/max_answer_mb in the config file must be a whole "
+                           "number of megabytes from 1 to 4096.")};
+    config.http.maxAnswerBytes = qint64(maxAnswerMb) << 20;
     return {config, {}};
 }

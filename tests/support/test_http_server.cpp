@@ -1,5 +1,7 @@
 #include "test_http_server.h"
 
+#include <memory>
+
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -137,6 +139,28 @@ void TestHttpServer::respond(QTcpSocket *socket, const CannedReply &reply)
                       "Content-Length: 400\r\n\r\n{\"data\": [");
         socket->flush();
         QTimer::singleShot(50, socket, [socket] { socket->abort(); });
+        return;
+    }
+    case CannedReply::Action::Endless: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Transfer-Encoding: chunked\r\n\r\n");
+        // A megabyte a chunk, the next one whenever the last has left.
+        auto chunk = std::make_shared<QByteArray>(
+            QByteArray::number(1 << 20, 16) + "\r\n" + QByteArray(1 << 20, ' ') + "\r\n");
+        auto more = [socket, chunk] {
+            if (socket->bytesToWrite() < (4 << 20))
+                socket->write(*chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
+    case CannedReply::Action::Drip: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Transfer-Encoding: chunked\r\n\r\n");
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write("1\r\n \r\n"); });
+        timer->start(reply.dripMs);
         return;
     }
     case CannedReply::Action::Answer:

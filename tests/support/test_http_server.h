@@ -36,6 +36,8 @@ struct CannedReply
         Silent, // accept and never answer
         ResetMidBody, // promise a body, send half of it, drop the connection
         Hold, // wait until the test releases it with answerHeld()
+        Endless, // a chunked JSON body that never ends, sent as fast as it is read
+        Drip, // a chunked body, one byte every `dripMs`, never ending
     };
 
     Action action = Action::Answer;
@@ -43,6 +45,7 @@ struct CannedReply
     QByteArray reason = "OK";
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    int dripMs = 100;
 
     static CannedReply json(QByteArray body, int status = 200, QByteArray reason = "OK");
     static CannedReply text(QByteArray body, int status, QByteArray reason);
@@ -50,6 +53,13 @@ struct CannedReply
     static CannedReply silent() { return withAction(Action::Silent); }
     static CannedReply resetMidBody() { return withAction(Action::ResetMidBody); }
     static CannedReply held() { return withAction(Action::Hold); }
+    static CannedReply endless() { return withAction(Action::Endless); }
+    static CannedReply drip(int everyMs)
+    {
+        CannedReply reply = withAction(Action::Drip);
+        reply.dripMs = everyMs;
+        return reply;
+    }
     static CannedReply empty(int status, QByteArray reason);
 
 private:

@@ -1,5 +1,6 @@
 #include "data/http/http_client.h"
 #include "data/http/http_client_error.h"
+#include "data/http/reason_phrases.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -66,12 +67,80 @@ void armTransferTimeout(QNetworkReply *reply, std::chrono::milliseconds timeout,
     timer->start();
 }
 
-HttpResponse readResponse(QNetworkReply *reply)
+// The body as it arrives, drained from the reply at once so the network
+// layer never holds a second copy; a body over the limit ends the call.
+class AnswerReader
+{
+public:
+    AnswerReader(QNetworkReply *reply, qint64 maxBytes)
+        : reply_(reply)
+        , maxBytes_(maxBytes)
+    {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+            const QVariant declared = reply_->header(QNetworkRequest::ContentLengthHeader);
+            if (declared.isValid() && declared.toLongLong() > maxBytes_)
+                refuse();
+            else if (declared.isValid() && declared.toLongLong() > 0)
+                body_.reserve(qsizetype(declared.toLongLong()));
+        });
+        QObject::connect(reply, &QIODevice::readyRead, reply, [this] { drain(); });
+    }
+
+    bool tooLarge() const { return tooLarge_; }
+    QByteArray take()
+    {
+        drain();
+        return std::move(body_);
+    }
+
+private:
+    void drain()
+    {
+        if (tooLarge_)
+            return;
+        const qint64 available = reply_->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (body_.size() + available > maxBytes_) {
+            refuse();
+            return;
+        }
+        const qsizetype start = body_.size();
+        body_.resize(start + qsizetype(available));
+        const qint64 read = reply_->read(body_.data() + start, available);
+        body_.resize(start + qsizetype(qMax<qint64>(0, read)));
+    }
+
+    void refuse()
+    {
+        tooLarge_ = true;
+        body_ = QByteArray();
+        reply_->abort();
+    }
+
+    QNetworkReply *reply_;
+    qint64 maxBytes_;
+    QByteArray body_;
+    bool tooLarge_ = false;
+};
+
+// Ends the call when it has lasted too long, whatever progress it makes.
+void armDeadline(QNetworkReply *reply, std::chrono::milliseconds deadline, bool *timedOut)
+{
+    QTimer::singleShot(deadline, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+}
+
+HttpResponse readResponse(QNetworkReply *reply, AnswerReader &reader)
 {
     HttpResponse response;
     response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    response.rawBody = reply->readAll();
+    if (response.reasonPhrase.isEmpty())
+        response.reasonPhrase = standardReasonPhrase(response.statusCode);
+    response.rawBody = reader.take();
     if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()))
         response.json = JsonDocument::parse(response.rawBody);
     return response;
@@ -155,6 +224,8 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
     };
 
     QUrl url = urlFor(request);
+    // The deadline covers the whole call, redirects included.
+    const auto began = std::chrono::steady_clock::now();
     for (int redirects = 0;; ++redirects) {
         // Deleted later, never from inside its own finished signal.
         std::unique_ptr<QNetworkReply, DeleteLater> reply(
@@ -163,9 +234,18 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
         inFlight_.insert(reply.get());
         bool timedOut = false;
         armTransferTimeout(reply.get(), settings_.transferTimeout, &timedOut);
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - began);
+        armDeadline(reply.get(), std::max(std::chrono::milliseconds(0), settings_.deadline - spent),
+            &timedOut);
+        AnswerReader reader(reply.get(), settings_.maxAnswerBytes);
         co_await reply.get();
         inFlight_.remove(reply.get());
 
+        if (reader.tooLarge())
+            throw fail({HttpClientError::Kind::Transport,
+                QCoreApplication::translate("HttpClient", "The server's answer is too large."),
+                {}});
         if (timedOut || reply->error() == QNetworkReply::TimeoutError)
             throw fail({HttpClientError::Kind::ConnectionTimeout, {}, {}});
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -200,7 +280,7 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
             continue;
         }
 
-        HttpResponse response = readResponse(reply.get());
+        HttpResponse response = readResponse(reply.get(), reader);
         if (statusCode < 200 || statusCode > 299)
             throw fail({HttpClientError::Kind::BadStatus, {}, std::move(response)});
         for (auto &interceptor : interceptors_)

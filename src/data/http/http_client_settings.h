@@ -12,6 +12,8 @@ struct HttpClientSettings
 {
     QUrl baseUrl; // scheme, host and port only
     std::chrono::milliseconds transferTimeout {60000}; // no progress for this long ends a call
+    std::chrono::milliseconds deadline {300000}; // no call lasts longer, progress or not
+    qint64 maxAnswerBytes = qint64(256) << 20; // a larger answer is refused as it arrives
     QList<QSslCertificate> extraCaCertificates; // trusted besides the system's
     int maxRedirects = 5;
 

@@ -3,6 +3,7 @@
 #include "data/http/base_api.h"
 #include "test_http_server.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -47,6 +48,14 @@ private Q_SLOTS:
             "Bad Request") << "Error Code 400: Bad Request";
         QTest::newRow("json content type, broken body") << CannedReply::json("{\"message\": \"cut",
             500, "Internal Server Error") << "Error Code 500: Internal Server Error";
+        // HTTP/2 has no reason phrase, and some servers send none: the
+        // standard phrase of the status stands in.
+        QTest::newRow("502 without reason")
+            << CannedReply::text("upstream down", 502, "") << "Error Code 502: Bad Gateway";
+        QTest::newRow("404 without reason")
+            << CannedReply::empty(404, "") << "Error Code 404: Not Found";
+        QTest::newRow("429 without reason")
+            << CannedReply::text("", 429, "") << "Error Code 429: Too Many Requests";
     }
 
     void errorAnswersBecomeMessages()
@@ -175,6 +184,36 @@ private Q_SLOTS:
         const RecordedRequest &request = server->requests().first();
         QCOMPARE(request.rawQuery, QByteArray("q=a%2Bb%26c%3Dd&name=%C3%A9&empty=&page=2"));
         QCOMPARE(request.query, query);
+    }
+
+    // An answer that never ends, or that keeps a call alive a byte at a
+    // time, ends within its limits with memory bounded.
+    void answersAreBounded()
+    {
+        HttpClientSettings settings;
+        settings.baseUrl = server->url();
+        settings.transferTimeout = 2s;
+        settings.deadline = 1500ms;
+        settings.maxAnswerBytes = qint64(8) << 20;
+        HttpClient bounded(settings);
+        BaseAPI api(bounded);
+        server->setHandler([](const RecordedRequest &request) {
+            if (request.path == QLatin1String("/api/endless"))
+                return CannedReply::endless();
+            if (request.path == QLatin1String("/api/drip"))
+                return CannedReply::drip(100);
+            CannedReply declared = CannedReply::json(QByteArray(9 << 20, ' '));
+            return declared;
+        });
+        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/endless"))),
+            QStringLiteral("The server's answer is too large."));
+        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/declared"))),
+            QStringLiteral("The server's answer is too large."));
+        QElapsedTimer dripping;
+        dripping.start();
+        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/drip"))),
+            QStringLiteral("Connection timed out"));
+        QVERIFY(dripping.elapsed() < 10000); // the deadline, not the stall timer, ended it
     }
 
     void redirects()
