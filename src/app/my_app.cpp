@@ -36,9 +36,13 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
         new AppContext {*repos_, *authBloc_, *overlay_, *theme_, *router_, *window_});
     // A sign-in that could not be kept must not go unnoticed.
     connect(&dependencies.store, &LocalStorageRepo::persistFailed, window_.get(),
-        [window = window_.get()](const QString &reason) {
-            CustomDialogBox::errorMessage(
-                window, tr("The credential store refused to save the sign-in: %1").arg(reason));
+        [window = window_.get()](const QString &reason, bool removal) {
+            CustomDialogBox::errorMessage(window,
+                removal ? tr("The credential store refused to remove the sign-in: %1. The "
+                             "sign-in may still be stored on this computer; sign in and out "
+                             "again, or remove it in the system's password manager.")
+                              .arg(reason)
+                        : tr("The credential store refused to save the sign-in: %1").arg(reason));
         });
 }
 

@@ -27,6 +27,28 @@ QCoro::Task<> sleepAtLeast(std::chrono::milliseconds duration)
 
 } // namespace
 
+bool AuthRepo::isUsableBearerToken(const QString &token)
+{
+    // The characters of a bearer token: letters, digits and -._~+/ with
+    // trailing = signs.
+    if (token.isEmpty())
+        return false;
+    qsizetype end = token.size();
+    while (end > 0 && token[end - 1] == u'=')
+        --end;
+    if (end == 0)
+        return false;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = token[i].unicode();
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
+            || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u'_' || c == u'~'
+            || c == u'+' || c == u'/';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 AuthRepo::AuthRepo(LocalStorageRepo &store, LoginAPI &loginApi, QObject *parent)
     : QObject(parent)
     , store_(store)
@@ -50,6 +72,13 @@ QCoro::Task<> AuthRepo::loginWithCredentials(const Credentials &credentials)
     const JsonObjectReader answer(response.json->root(), "sign-in answer");
     AuthUserModel user = AuthUserModel::fromJson(answer.requiredObject("data"));
     const QString token = answer.requiredString("token");
+    // The token goes into a header of every later call: anything a bearer
+    // token may not hold (a line break, a non-ASCII letter) is refused here,
+    // before anything is stored.
+    if (!isUsableBearerToken(token))
+        throw JsonReadError(tr("The server's sign-in answer holds a token that cannot be used "
+                               "(it contains characters a token may not have). Nothing was "
+                               "stored; ask the server's administrator."));
 
     store_.write(LocalStorageRepo::userDataKey, QString::fromStdString(user.toJson().dump()));
     store_.write(LocalStorageRepo::accessTokenKey, token);
@@ -85,8 +114,10 @@ void AuthRepo::checkIfLoggedIn()
             user_ = AuthUserModel::fromJson(document->root());
             loggedIn_ = true;
         } catch (const JsonReadError &) {
-            // A damaged record cannot be trusted: sign out and forget it.
+            // A damaged record cannot be trusted: sign out and forget it,
+            // with the token that belonged to it.
             store_.remove(LocalStorageRepo::userDataKey);
+            store_.remove(LocalStorageRepo::accessTokenKey);
         }
     }
     Q_EMIT changed();

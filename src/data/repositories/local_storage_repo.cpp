@@ -127,7 +127,7 @@ QCoro::Task<> LocalStorageRepo::persistQueued()
         if (!self)
             co_return;
         if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
-            Q_EMIT persistFailed(result.errorText);
+            Q_EMIT persistFailed(result.errorText, !change.value.has_value());
     }
     persisting_ = false;
     Q_EMIT persisted();

@@ -51,7 +51,8 @@ public:
 
 Q_SIGNALS:
     // A write or removal that the credential store refused.
-    void persistFailed(const QString &message);
+    // `removal` tells a refused removal from a refused write.
+    void persistFailed(const QString &message, bool removal);
     void persisted();
 
 private:

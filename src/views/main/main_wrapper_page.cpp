@@ -2,11 +2,14 @@
 #include "app/app_repo_provider.h"
 #include "app/main_window.h"
 #include "data/repositories/auth_repo.h"
+#include "data/repositories/local_storage_repo.h"
 #include "global_bloc/auth/auth_bloc.h"
 #include "router/app_router.h"
 #include "router/outlet.h"
 #include "shared/confirm_close.h"
 #include "shared/custom_dialog_box.h"
+#include <QApplication>
+#include <QDialog>
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -233,12 +236,22 @@ namespace {
 
 // Signs out, waits until the stored sign-in is really gone, then ends the
 // program: the next start must not find this user's token.
-QCoro::Task<> signOutThenClose(AuthBloc &authBloc, AuthRepo &auth, MainWindow &window)
+QCoro::Task<> signOutThenClose(
+    AuthBloc &authBloc, AuthRepo &auth, LocalStorageRepo &store, MainWindow &window)
 {
     QPointer<MainWindow> guardedWindow(&window);
     auto signedOut = qCoro(&auth, &AuthRepo::changed);
     authBloc.add(LogoutSubmitted {});
     co_await std::move(signedOut);
+    // The removal is really done (or refused) before the window goes, and
+    // a refusal is read by the user first.
+    co_await store.flush();
+    while (guardedWindow) {
+        auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!shown)
+            break;
+        co_await qCoro(shown, &QDialog::finished);
+    }
     if (guardedWindow)
         guardedWindow->destroyWindow();
 }
@@ -252,6 +265,7 @@ void MainWrapperPage::confirmClose()
     AuthBloc &authBloc = context_.authBloc;
     AuthRepo &auth = context_.repos.get<AuthRepo>();
     MainWindow &window = context_.window;
-    askToConfirmClose(
-        this, [&authBloc, &auth, &window] { signOutThenClose(authBloc, auth, window); });
+    LocalStorageRepo &store = context_.repos.get<LocalStorageRepo>();
+    askToConfirmClose(this,
+        [&authBloc, &auth, &store, &window] { signOutThenClose(authBloc, auth, store, window); });
 }

@@ -124,6 +124,25 @@ private Q_SLOTS:
                  "token": "x"}, "token": "t"})")
             << "\"id\" should be an integer";
         QTest::newRow("not an object") << QByteArray("[1]") << "should be a JSON object";
+        // A token goes into a header of every call: one that would break or
+        // inject into that header is refused.
+        for (const char *token : {R"("abc\r\nX-Injected: 1")", R"("abc\ndef")", R"("caf\u00e9")",
+                 R"("with space")", R"("")", R"("==")", R"("a:b")"})
+            QTest::newRow(token) << signInAnswer(token) << "token that cannot be used";
+    }
+
+    void usableTokensAreKept_data()
+    {
+        QTest::addColumn<QString>("token");
+        for (const char *token :
+            {"abc", "eyJhbGciOiJIUzI1NiJ9.e30.c2ln", "a-b_c~d+e/f", "YWJj==", "0123456789abcdef"})
+            QTest::newRow(token) << QString::fromLatin1(token);
+    }
+
+    void usableTokensAreKept()
+    {
+        QFETCH(QString, token);
+        QVERIFY(AuthRepo::isUsableBearerToken(token));
     }
 
     void malformedSignInAnswersStoreNothing()
@@ -162,12 +181,15 @@ private Q_SLOTS:
         QFETCH(bool, keptInStore);
         auto store = openStore();
         store->write(LocalStorageRepo::userDataKey, stored);
+        store->write(LocalStorageRepo::accessTokenKey, QStringLiteral("old-token"));
         AuthRepo repo(*store, *loginApi);
         QSignalSpy changed(&repo, &AuthRepo::changed);
         repo.checkIfLoggedIn();
         QCOMPARE(changed.size(), 1);
         QVERIFY(!repo.isLoggedIn());
         QCOMPARE(bool(store->read(LocalStorageRepo::userDataKey)), keptInStore);
+        // The token of a record that cannot be trusted goes with it.
+        QCOMPARE(bool(store->read(LocalStorageRepo::accessTokenKey)), keptInStore);
         awaitTask(store->flush());
     }
 
