@@ -61,7 +61,25 @@ LoadingOverlay::LoadingOverlay(QWidget *window)
     wave_.setLoopCount(-1);
     connect(&wave_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     window->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this,
+        [this](QWidget *, QWidget *now) { keepFocus(now); });
     QWidget::hide();
+}
+
+void LoadingOverlay::keepFocus(QWidget *now)
+{
+    // While the veil is up nothing beneath it may take the focus, whoever
+    // asks for it; dialogs and other windows above it may.
+    if (!isVisible() || !now || now == this || now->window() != parentWidget()->window())
+        return;
+    if (now->isWindow())
+        return;
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool LoadingOverlay::focusNextPrevChild(bool)
+{
+    return true; // Tab and Shift+Tab stay on the veil
 }
 
 void LoadingOverlay::show()

@@ -22,9 +22,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void coverWindow();
+    void keepFocus(QWidget *now);
 
     int depth_ = 0;
     QVariantAnimation wave_;

@@ -227,6 +227,14 @@ private Q_SLOTS:
         QCOMPARE(under, &overlay);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
         QCOMPARE(edit->text(), QString());
+        // Tab, Shift+Tab and code that moves the focus all leave it on the veil.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), &overlay);
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), &overlay);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QCOMPARE(edit->text(), QString());
 
         overlay.hide();
         QVERIFY(overlay.isVisible()); // the other call is still running
