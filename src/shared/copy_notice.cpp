@@ -59,5 +59,6 @@ void copyWithNotice(QWidget *source, const QString &text)
         return;
     QApplication::clipboard()->setText(text);
     if (source && source->isVisible())
-        showNotice(source, QCoreApplication::translate("CopyNotice", "Copied "), text);
+        showNotice(source, QCoreApplication::translate("CopyNotice", "Copied "),
+            text.size() > 200 ? text.left(200) + QChar(0x2026) : text);
 }

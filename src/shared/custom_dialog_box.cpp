@@ -54,7 +54,11 @@ MessageDialog::MessageDialog(
     titleRow->addStretch();
     layout->addLayout(titleRow);
 
-    auto *contentLabel = new QLabel(content, this);
+    // A message of megabytes would freeze the window while it is laid out.
+    constexpr qsizetype shownAtMost = 4000;
+    const QString shown
+        = content.size() > shownAtMost ? content.left(shownAtMost) + QChar(0x2026) : content;
+    auto *contentLabel = new QLabel(shown, this);
     contentLabel->setObjectName(QStringLiteral("dialogContent"));
     contentLabel->setWordWrap(true);
     contentLabel->setTextFormat(Qt::PlainText);
@@ -65,7 +69,7 @@ MessageDialog::MessageDialog(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setObjectName(QStringLiteral("dialogMessage"));
     scroll->setAccessibleName(tr("Message"));
-    scroll->setAccessibleDescription(content);
+    scroll->setAccessibleDescription(shown);
     // Short messages show whole; only a long one scrolls.
     scroll->setMinimumHeight(qMin(contentLabel->heightForWidth(336) + 2, 480));
     layout->addWidget(scroll, 1);

@@ -290,11 +290,20 @@ bool MultiColumnSortProxy::lessThan(const QModelIndex &left, const QModelIndex &
 
 namespace GridCells {
 
+QString shownText(const QString &text)
+{
+    // Laying out megabytes on every paint freezes the window; the cell shows
+    // a part, and copying it still gives the whole text.
+    constexpr qsizetype shownAtMost = 2000;
+    return text.size() > shownAtMost ? text.left(shownAtMost) + QChar(0x2026) : text;
+}
+
 QVariant text(const std::optional<QString> &text, int role, bool copyable)
 {
     const QString value = text.value_or(QString());
     switch (role) {
     case Qt::DisplayRole:
+        return shownText(value);
     case GridRoles::sortValue:
         return value;
     case GridRoles::copyText:
@@ -302,7 +311,7 @@ QVariant text(const std::optional<QString> &text, int role, bool copyable)
     case Qt::ToolTipRole:
         if (!copyable || value.isEmpty())
             return {};
-        return QString(u'\n' + value
+        return QString(u'\n' + shownText(value)
             + QCoreApplication::translate("GridViews", "\n(tap to copy to clipboard)\n"));
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);

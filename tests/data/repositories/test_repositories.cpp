@@ -135,6 +135,34 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonReadError, calls[call]());
     }
 
+    // A number beyond what a double holds is named by its field, not taken
+    // for an answer that is not JSON at all.
+    void numbersTooLargeAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("huge exponent")
+            << QByteArray(R"({"data": [{"id": 1, "issue_row": [{"quantity": 1e999}]}]})")
+            << "The server's answer is malformed: the number in \"quantity\" is too large to read.";
+        QTest::newRow("negative")
+            << QByteArray(R"({"data": [], "pagination": {"total": -2e400, "pages": 1}})")
+            << "The server's answer is malformed: the number in \"total\" is too large to read.";
+    }
+
+    void numbersTooLargeAreNamed()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        f->server->enqueue(CannedReply::json(answer));
+        GoodsIssueRepo issues(*f->store, *f->api);
+        try {
+            awaitTask(issues.getForSap({}));
+            QFAIL("the answer should have been refused");
+        } catch (const JsonReadError &error) {
+            QCOMPARE(error.description(), message);
+        }
+    }
+
     void branchesAreReadFromData()
     {
         f->server->enqueue(CannedReply::json(

@@ -395,6 +395,7 @@ private Q_SLOTS:
     void selectionSaysWhatItIs();
     void sumsThatNeedTheUsersEye();
     void sortArrowsTellTheTruth();
+    void hugeTextsAreShownShortened();
     void datePickerTakesTheHighlightedDay();
     void fitsTheScreensOfficesHave_data();
     void fitsTheScreensOfficesHave();
@@ -900,6 +901,31 @@ void TestForSapTab::sortArrowsTellTheTruth()
         QPoint(frozenHeader->sectionViewportPosition(1) + 5, frozenHeader->height() / 2));
     QCOMPARE(header->sortIndicatorSection(), 1);
     QVERIFY(view->selectionModel()->selectedIndexes().size() <= 1);
+}
+
+void TestForSapTab::hugeTextsAreShownShortened()
+{
+    const QByteArray remark(5 << 20, 'r');
+    loadFault = CannedReply::json(R"({"data": [{"id": 1, "reference": "A", "remarks": ")" + remark
+        + R"("}], "pagination": {"total": 1, "pages": 1, "current_page": 1}})");
+    QVERIFY(reloadWithF5());
+    QVERIFY(settle());
+    QTRY_COMPARE(grid()->rowCount(), 1);
+    const QModelIndex cell = grid()->index(0, 3);
+    QVERIFY(cell.data().toString().size() <= 2001);
+    QVERIFY(cell.data(Qt::ToolTipRole).toString().size() < 2100);
+    QCOMPARE(cell.data(GridRoles::copyText).toString().size(), remark.size()); // copied whole
+    find<QTableView>(QStringLiteral("goodsIssueGrid"))->viewport()->repaint();
+
+    loadFault = CannedReply::text(QByteArray(2 << 20, 'e'), 500, "Internal Server Error");
+    loadFault->headers = {{"Content-Type", "application/json"}};
+    loadFault->body = R"({"message": ")" + QByteArray(2 << 20, 'e') + R"("})";
+    QVERIFY(reloadWithF5());
+    QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+    QVERIFY(error);
+    QVERIFY(error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text().size() <= 4001);
+    QTest::keyClick(error, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
 void TestForSapTab::datePickerTakesTheHighlightedDay()

@@ -46,7 +46,7 @@ GoodsIssueDetailsDialog::GoodsIssueDetailsDialog(
 
 QString GoodsIssueDetailsDialog::titleFor(const GoodsIssueHeaderModel &header)
 {
-    const QString reference = header.reference.value_or(QString());
+    const QString reference = GridCells::shownText(header.reference.value_or(QString()).left(201));
     const QString date = header.transdate ? dateFormatter(*header.transdate) : QString();
     if (reference.isEmpty() && date.isEmpty())
         return tr("Goods issue");
