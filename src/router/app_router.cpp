@@ -35,8 +35,11 @@ void RouteGuard::reevaluate()
     if (!router_)
         return;
     if (pending_) {
-        if (canNavigate())
-            onNavigation(*pending_);
+        // From a copy: continuing clears the wish it came from.
+        if (canNavigate()) {
+            const PendingNavigation next = *pending_;
+            onNavigation(next);
+        }
         return;
     }
     if (!router_->hasGuardedRoute() || canNavigate())
@@ -85,8 +88,10 @@ bool AppRouter::navigate(const QString &path)
     const auto target = RouteTarget::fromPath(path);
     if (!target)
         return false;
+    // The sign-in screen leads on to the main frame: a signed-in user goes
+    // there at once, anyone else after signing in.
     if (target->isLogin)
-        showLogin();
+        request({*RouteTarget::fromPath(QString()), std::nullopt});
     else
         request({*target, std::nullopt});
     return true;

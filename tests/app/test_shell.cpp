@@ -93,6 +93,28 @@ private Q_SLOTS:
             f->server->requests().first().rawQuery, QByteArray("username=ana&password=secret"));
     }
 
+    // Started on the sign-in route: a signed-in user goes on to the main
+    // frame, anyone else gets there by signing in.
+    void loginRouteLeadsToTheMainFrame()
+    {
+        storeSignIn();
+        startApp(QStringLiteral("login"));
+        QCOMPARE(
+            app->router().currentRoutes(), (QStringList {Routes::mainWrapper, Routes::goodsIssue}));
+        tearDownApp();
+
+        f->store->remove(LocalStorageRepo::userDataKey);
+        f->store->remove(LocalStorageRepo::accessTokenKey);
+        f->server->enqueue(CannedReply::json("{\"data\": " + userJson + ", \"token\": \"t1\"}"));
+        startApp(QStringLiteral("login"));
+        QCOMPARE(app->router().topLevelStack(), QStringList {Routes::login});
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("usernameBox")), QStringLiteral("ana"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("passwordBox")), QStringLiteral("secret"));
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("signInButton")), Qt::LeftButton);
+        QTRY_COMPARE(
+            app->router().currentRoutes(), (QStringList {Routes::mainWrapper, Routes::goodsIssue}));
+    }
+
     void signingOutFromABomPageShowsTheLoginScreen()
     {
         storeSignIn();
