@@ -1,7 +1,4 @@
 #include "test_http_server.h"
-
-#include <memory>
-
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -144,15 +141,11 @@ void TestHttpServer::respond(QTcpSocket *socket, const CannedReply &reply)
     case CannedReply::Action::Endless: {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                       "Transfer-Encoding: chunked\r\n\r\n");
-        // A megabyte a chunk, the next one whenever the last has left.
-        auto chunk = std::make_shared<QByteArray>(
-            QByteArray::number(1 << 20, 16) + "\r\n" + QByteArray(1 << 20, ' ') + "\r\n");
-        auto more = [socket, chunk] {
-            if (socket->bytesToWrite() < (4 << 20))
-                socket->write(*chunk);
-        };
-        connect(socket, &QTcpSocket::bytesWritten, socket, more);
-        more();
+        // Sixteen megabytes without the last chunk: the body never ends.
+        const QByteArray chunk
+            = QByteArray::number(1 << 20, 16) + "\r\n" + QByteArray(1 << 20, ' ') + "\r\n";
+        for (int i = 0; i < 16; ++i)
+            socket->write(chunk);
         return;
     }
     case CannedReply::Action::Drip: {

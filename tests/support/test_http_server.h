@@ -36,7 +36,7 @@ struct CannedReply
         Silent, // accept and never answer
         ResetMidBody, // promise a body, send half of it, drop the connection
         Hold, // wait until the test releases it with answerHeld()
-        Endless, // a chunked JSON body that never ends, sent as fast as it is read
+        Endless, // a chunked body of 16 MB that never sends its last chunk
         Drip, // a chunked body, one byte every `dripMs`, never ending
     };
 

@@ -81,7 +81,8 @@ public:
             if (declared.isValid() && declared.toLongLong() > maxBytes_)
                 refuse();
             else if (declared.isValid() && declared.toLongLong() > 0)
-                body_.reserve(qsizetype(declared.toLongLong()));
+                // Room for the JSON parser's padding too: it then reads in place.
+                body_.reserve(qsizetype(declared.toLongLong()) + 64);
         });
         QObject::connect(reply, &QIODevice::readyRead, reply, [this] { drain(); });
     }
@@ -106,6 +107,8 @@ private:
             return;
         }
         const qsizetype start = body_.size();
+        if (body_.capacity() < start + qsizetype(available) + 64)
+            body_.reserve(qMax(body_.capacity() * 2, start + qsizetype(available) + 64));
         body_.resize(start + qsizetype(available));
         const qint64 read = reply_->read(body_.data() + start, available);
         body_.resize(start + qsizetype(qMax<qint64>(0, read)));
@@ -142,7 +145,7 @@ HttpResponse readResponse(QNetworkReply *reply, AnswerReader &reader)
         response.reasonPhrase = standardReasonPhrase(response.statusCode);
     response.rawBody = reader.take();
     if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()))
-        response.json = JsonDocument::parse(response.rawBody);
+        response.json = JsonDocument::parseInPlace(response.rawBody);
     return response;
 }
 

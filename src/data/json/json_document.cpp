@@ -51,6 +51,19 @@ JsonDocument::~JsonDocument()
     spareParser().giveBack(std::move(parser_));
 }
 
+std::shared_ptr<const JsonDocument> JsonDocument::parseInPlace(const QByteArray &bytes)
+{
+    const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (!padded)
+        return parse(QByteArrayView(bytes));
+    std::shared_ptr<JsonDocument> document(new JsonDocument(spareParser().take()));
+    const auto result = document->parser_->parse(bytes.constData(), size_t(bytes.size()), false);
+    if (result.error() != simdjson::SUCCESS)
+        return nullptr;
+    document->root_ = result.value_unsafe();
+    return document;
+}
+
 std::shared_ptr<const JsonDocument> JsonDocument::parse(QByteArrayView bytes)
 {
     std::shared_ptr<JsonDocument> document(new JsonDocument(spareParser().take()));

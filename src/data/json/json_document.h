@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <memory>
 #include <simdjson.h>
@@ -11,6 +12,9 @@ class JsonDocument
 public:
     // Null when the bytes are not one well-formed JSON value.
     static std::shared_ptr<const JsonDocument> parse(QByteArrayView bytes);
+    // The same, reading `bytes` in place when it has room for the parser's
+    // padding after its end, so a large answer is not copied once more.
+    static std::shared_ptr<const JsonDocument> parseInPlace(const QByteArray &bytes);
 
     simdjson::dom::element root() const { return root_; }
 

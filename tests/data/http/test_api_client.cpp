@@ -193,7 +193,7 @@ private Q_SLOTS:
         HttpClientSettings settings;
         settings.baseUrl = server->url();
         settings.transferTimeout = 2s;
-        settings.deadline = 1500ms;
+        settings.deadline = 60s;
         settings.maxAnswerBytes = qint64(8) << 20;
         HttpClient bounded(settings);
         BaseAPI api(bounded);
@@ -205,13 +205,17 @@ private Q_SLOTS:
             CannedReply declared = CannedReply::json(QByteArray(9 << 20, ' '));
             return declared;
         });
-        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/endless"))),
-            QStringLiteral("The server's answer is too large."));
         QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/declared"))),
             QStringLiteral("The server's answer is too large."));
+        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/endless"))),
+            QStringLiteral("The server's answer is too large."));
+        // A byte every 100 ms keeps the stall timer from ever firing; the
+        // deadline ends the call.
+        settings.deadline = 1500ms;
+        HttpClient hurried(settings);
         QElapsedTimer dripping;
         dripping.start();
-        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/drip"))),
+        QCOMPARE(apiFailureMessage(BaseAPI(hurried).getAll("t", {}, QStringLiteral("/api/drip"))),
             QStringLiteral("Connection timed out"));
         QVERIFY(dripping.elapsed() < 10000); // the deadline, not the stall timer, ended it
     }
