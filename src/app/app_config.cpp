@@ -121,28 +121,32 @@ AppConfigResult loadAppConfig(
         config.http.extraCaCertificates = certificates;
     }
 
-    bool ok = false;
-    const int timeoutSeconds
-        = settings.value(QStringLiteral("network/timeout_seconds"), 60).toInt(&ok);
-    if (!ok || timeoutSeconds <= 0)
-        return {std::nullopt,
-            QStringLiteral("network/timeout_seconds in the config file must be a whole "
-                           "number of seconds above 0.")};
+    // Whole numbers from 1 to `most`; anything else stops the start with a clear line.
+    auto positive = [&settings](const QString &key, int fallback, int most,
+                        const QString &unit) -> std::pair<int, QString> {
+        bool ok = false;
+        const int value = settings.value(key, fallback).toInt(&ok);
+        if (!ok || value <= 0 || value > most)
+            return {0,
+                QStringLiteral("%1 in the config file must be a whole number of %2 from 1 to %3.")
+                    .arg(key, unit)
+                    .arg(most)};
+        return {value, {}};
+    };
+    const auto [timeoutSeconds, timeoutError]
+        = positive(QStringLiteral("network/timeout_seconds"), 60, 86400, QStringLiteral("seconds"));
+    if (!timeoutError.isEmpty())
+        return {std::nullopt, timeoutError};
     config.http.transferTimeout = std::chrono::seconds(timeoutSeconds);
-
-    const int deadlineSeconds
-        = settings.value(QStringLiteral("network/deadline_seconds"), 300).toInt(&ok);
-    if (!ok || deadlineSeconds <= 0)
-        return {std::nullopt,
-            QStringLiteral("network/deadline_seconds in the config file must be a whole "
-                           "number of seconds above 0.")};
+    const auto [deadlineSeconds, deadlineError] = positive(
+        QStringLiteral("network/deadline_seconds"), 300, 86400, QStringLiteral("seconds"));
+    if (!deadlineError.isEmpty())
+        return {std::nullopt, deadlineError};
     config.http.deadline = std::chrono::seconds(deadlineSeconds);
-
-    const int maxAnswerMb = settings.value(QStringLiteral("network/max_answer_mb"), 256).toInt(&ok);
-    if (!ok || maxAnswerMb <= 0 || maxAnswerMb > 4096)
-        return {std::nullopt,
-            QStringLiteral("network/max_answer_mb in the config file must be a whole "
-                           "number of megabytes from 1 to 4096.")};
+    const auto [maxAnswerMb, sizeError]
+        = positive(QStringLiteral("network/max_answer_mb"), 256, 4096, QStringLiteral("megabytes"));
+    if (!sizeError.isEmpty())
+        return {std::nullopt, sizeError};
     config.http.maxAnswerBytes = qint64(maxAnswerMb) << 20;
     return {config, {}};
 }

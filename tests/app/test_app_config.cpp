@@ -9,8 +9,8 @@ class TestAppConfig : public QObject
 
     QTemporaryDir dir;
 
-    AppConfigResult load(
-        const QStringList &args, const QStringList &env = {}, const QString &configUrl = {})
+    AppConfigResult load(const QStringList &args, const QStringList &env = {},
+        const QString &configUrl = {}, const QList<std::pair<QString, QString>> &more = {})
     {
         QProcessEnvironment environment;
         for (const QString &pair : env)
@@ -19,6 +19,8 @@ class TestAppConfig : public QObject
         settings.clear();
         if (!configUrl.isEmpty())
             settings.setValue(QStringLiteral("server/url"), configUrl);
+        for (const auto &[key, value] : more)
+            settings.setValue(key, value);
         return loadAppConfig(QStringList {QStringLiteral("velmora")} + args, environment, settings);
     }
 
@@ -64,6 +66,41 @@ private Q_SLOTS:
             QVERIFY(result.error.startsWith(QLatin1String("Invalid server URL")));
             QVERIFY(!result.error.contains(u'\n'));
         }
+    }
+
+    void networkLimits_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("deadline") << "network/deadline_seconds"
+                                  << "120" << true;
+        QTest::newRow("deadline zero") << "network/deadline_seconds"
+                                       << "0" << false;
+        QTest::newRow("answer size") << "network/max_answer_mb"
+                                     << "16" << true;
+        QTest::newRow("answer size words") << "network/max_answer_mb"
+                                           << "lots" << false;
+        QTest::newRow("answer size beyond") << "network/max_answer_mb"
+                                            << "5000" << false;
+        QTest::newRow("timeout negative") << "network/timeout_seconds"
+                                          << "-1" << false;
+    }
+
+    void networkLimits()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        const AppConfigResult result = load({}, {}, {}, {{key, value}});
+        QCOMPARE(bool(result.config), accepted);
+        if (!accepted)
+            QVERIFY2(result.error.contains(key), qPrintable(result.error));
+        const AppConfigResult defaults = load({});
+        QCOMPARE(defaults.config->http.deadline, std::chrono::milliseconds(300000));
+        QCOMPARE(defaults.config->http.maxAnswerBytes, qint64(256) << 20);
+        if (accepted && key.endsWith(QLatin1String("max_answer_mb")))
+            QCOMPARE(result.config->http.maxAnswerBytes, qint64(16) << 20);
     }
 
     void caCertificateFile()

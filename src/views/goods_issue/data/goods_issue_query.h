@@ -34,6 +34,18 @@ struct GoodsIssueQuery
         return query;
     }
 
+    // The three filter texts as they stand, possibly empty, and a page size.
+    static GoodsIssueQuery filtered(
+        const QString &fromDate, const QString &toDate, const QString &branch, int size)
+    {
+        GoodsIssueQuery query;
+        query.fromDate = fromDate;
+        query.toDate = toDate;
+        query.branch = branch;
+        query.size = size;
+        return query;
+    }
+
     int pageNumber() const { return page.value_or(1); }
     GoodsIssueQuery withPage(int number) const
     {

@@ -208,12 +208,7 @@ void ForSapTab::load(const GoodsIssueQuery &query)
 GoodsIssueQuery ForSapTab::currentFilters() const
 {
     const GoodsIssueFilters &f = filters_->filters();
-    GoodsIssueQuery query;
-    query.fromDate = f.startDate;
-    query.toDate = f.endDate;
-    query.branch = f.branch;
-    query.size = rowsPerPage_;
-    return query;
+    return GoodsIssueQuery::filtered(f.startDate, f.endDate, f.branch, rowsPerPage_);
 }
 
 void ForSapTab::clearSelected()
@@ -226,12 +221,7 @@ void ForSapTab::clearSelected()
 void ForSapTab::onRefresh(const QString &branch, const QString &endDate, const QString &startDate)
 {
     clearSelected();
-    GoodsIssueQuery query;
-    query.fromDate = startDate;
-    query.toDate = endDate;
-    query.branch = branch;
-    query.size = rowsPerPage_;
-    load(query);
+    load(GoodsIssueQuery::filtered(startDate, endDate, branch, rowsPerPage_));
 }
 
 void ForSapTab::onClearFilter()
@@ -245,24 +235,13 @@ void ForSapTab::onClearFilter()
 void ForSapTab::onPageChanged(int page, int rowPerPage, const QString &startDate,
     const QString &endDate, const QString &branch)
 {
-    GoodsIssueQuery query;
-    query.fromDate = startDate;
-    query.toDate = endDate;
-    query.branch = branch;
-    query.size = rowPerPage;
-    query.page = page;
-    load(query);
+    load(GoodsIssueQuery::filtered(startDate, endDate, branch, rowPerPage).withPage(page));
 }
 
 void ForSapTab::onPageSizeChanged(
     int size, const QString &startDate, const QString &endDate, const QString &branch)
 {
-    GoodsIssueQuery query;
-    query.fromDate = startDate;
-    query.toDate = endDate;
-    query.branch = branch;
-    query.size = size;
-    load(query);
+    load(GoodsIssueQuery::filtered(startDate, endDate, branch, size));
 }
 
 void ForSapTab::reloadAfterUpdate()
