@@ -71,7 +71,11 @@ MessageDialog::MessageDialog(
     scroll->setAccessibleName(tr("Message"));
     scroll->setAccessibleDescription(shown);
     // Short messages show whole; only a long one scrolls.
-    scroll->setMinimumHeight(qMin(contentLabel->heightForWidth(336) + 2, 480));
+    const int textHeight = contentLabel->fontMetrics()
+                               .boundingRect(QRect(0, 0, 300, 100000),
+                                   Qt::TextWordWrap | Qt::TextExpandTabs, shown)
+                               .height();
+    scroll->setMinimumHeight(qMin(textHeight + 12, 480));
     layout->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -201,7 +201,7 @@ void showShortcuts(QWidget *page)
             "Ctrl+C\tcopy the sums (in the selection panel)\n"
             "Ctrl+U\tUpdate SAP\n"
             "F5\treload the current page\n"
-            "Ctrl+PgDown\tnext page\n"
+            "Ctrl+PgDn\tnext page\n"
             "Ctrl+PgUp\tprevious page\n"
             "Enter\tcopy the current cell, or open it\n"
             "Esc\tclose a dialog or the filters"),
