@@ -61,9 +61,16 @@ LoadingOverlay::LoadingOverlay(QWidget *window)
     wave_.setLoopCount(-1);
     connect(&wave_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     window->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this,
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
         [this](QWidget *, QWidget *now) { keepFocus(now); });
     QWidget::hide();
+}
+
+LoadingOverlay::~LoadingOverlay()
+{
+    // Focus moves while the window's widgets are being destroyed; by then
+    // this veil must no longer answer.
+    disconnect(focusWatch_);
 }
 
 void LoadingOverlay::keepFocus(QWidget *now)

@@ -13,6 +13,7 @@ class LoadingOverlay : public QWidget
 
 public:
     explicit LoadingOverlay(QWidget *window);
+    ~LoadingOverlay() override;
 
     void show();
     void hide();
@@ -31,4 +32,5 @@ private:
     int depth_ = 0;
     QVariantAnimation wave_;
     QPointer<QWidget> focusBefore_;
+    QMetaObject::Connection focusWatch_;
 };

@@ -76,7 +76,9 @@ public:
         : reply_(reply)
         , maxBytes_(maxBytes)
     {
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+        // The connections live as long as this reader, not as the reply,
+        // which may still signal after the call has ended.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &alive_, [this] {
             const QVariant declared = reply_->header(QNetworkRequest::ContentLengthHeader);
             if (declared.isValid() && declared.toLongLong() > maxBytes_)
                 refuse();
@@ -84,7 +86,7 @@ public:
                 // Room for the JSON parser's padding too: it then reads in place.
                 body_.reserve(qsizetype(declared.toLongLong()) + 64);
         });
-        QObject::connect(reply, &QIODevice::readyRead, reply, [this] { drain(); });
+        QObject::connect(reply, &QIODevice::readyRead, &alive_, [this] { drain(); });
     }
 
     bool tooLarge() const { return tooLarge_; }
@@ -125,6 +127,7 @@ private:
     qint64 maxBytes_;
     QByteArray body_;
     bool tooLarge_ = false;
+    QObject alive_;
 };
 
 // Ends the call when it has lasted too long, whatever progress it makes.
