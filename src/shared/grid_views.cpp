@@ -3,6 +3,7 @@
 #include "shared/grid_columns.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -129,7 +130,6 @@ void FrozenColumnsTableView::updateFrozenGeometry()
 void FrozenColumnsTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    fitColumnsToView(horizontalHeader());
     updateFrozenGeometry();
 }
 
@@ -289,6 +289,16 @@ bool MultiColumnSortProxy::lessThan(const QModelIndex &left, const QModelIndex &
 #include <cmath>
 
 namespace GridCells {
+
+QVariant headerFont()
+{
+    static const QFont bold = [] {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }();
+    return bold;
+}
 
 QString shownText(const QString &text)
 {

@@ -2,7 +2,6 @@
 #include "shared/grid_views.h"
 #include "utils/formatters.h"
 
-#include <QFont>
 #include <QIcon>
 
 namespace {
@@ -28,11 +27,8 @@ QVariant boldHeader(const QList<ColumnModel> &columns, int section, int role)
         const bool amounts = columns[section].jsonKey == QLatin1String("quantity");
         return int((amounts ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    if (role == Qt::FontRole) {
-        QFont bold;
-        bold.setBold(true);
-        return bold;
-    }
+    if (role == Qt::FontRole)
+        return GridCells::headerFont();
     return {};
 }
 

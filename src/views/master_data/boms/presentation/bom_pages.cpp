@@ -43,11 +43,8 @@ QVariant columnHeader(
         return columnTitle(columns[section]);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    if (role == Qt::FontRole) {
-        QFont bold;
-        bold.setBold(true);
-        return bold;
-    }
+    if (role == Qt::FontRole)
+        return GridCells::headerFont();
     return {};
 }
 
