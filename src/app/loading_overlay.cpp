@@ -52,7 +52,7 @@ LoadingOverlay::LoadingOverlay(QWidget *window)
     Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("loadingOverlay"));
     setAccessibleName(tr("Loading"));
-    setAccessibleDescription(tr("Please wait while the server answers."));
+    setAccessibleDescription(tr("Please wait while the server answers. Press Esc to cancel."));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     wave_.setStartValue(0.0);
@@ -131,6 +131,9 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
 void LoadingOverlay::keyPressEvent(QKeyEvent *event)
 {
     event->accept(); // nothing beneath may be typed into or tabbed to
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && !event->isAutoRepeat())
+        Q_EMIT cancelRequested();
 }
 
 void LoadingOverlay::paintEvent(QPaintEvent *)
@@ -154,4 +157,9 @@ void LoadingOverlay::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(
             QRectF(origin.x() + bar * (barWidth + gap), origin.y() - h / 2, barWidth, h), 2, 2);
     }
+
+    // How to get out of a call that takes too long, said where the eye is.
+    painter.setPen(Qt::white);
+    const QRectF hint(0, origin.y() + spinnerHeight / 2.0 + 12, width(), fontMetrics().height());
+    painter.drawText(hint, Qt::AlignHCenter | Qt::AlignTop, tr("Press Esc to cancel"));
 }

@@ -6,7 +6,8 @@
 
 // Covers the whole window while a server call runs: a grey veil at 40 %
 // with a white five-bar wave spinner, and no input reaches what is beneath.
-// Shows nest: it stays up until every show() has had its hide().
+// Shows nest: it stays up until every show() has had its hide(). Esc asks
+// for the running calls to be called off.
 class LoadingOverlay : public QWidget
 {
     Q_OBJECT
@@ -18,6 +19,9 @@ public:
     void show();
     void hide();
     bool isShown() const { return depth_ > 0; }
+
+Q_SIGNALS:
+    void cancelRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -32,6 +32,9 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(responsive_);
     overlay_ = new LoadingOverlay(window_.get());
+    // Every call runs under the veil, so Esc on it calls off whatever waits.
+    connect(overlay_, &LoadingOverlay::cancelRequested, this,
+        [client = &dependencies.api.client()] { client->cancelAll(); });
     context_ = std::unique_ptr<AppContext>(
         new AppContext {*repos_, *authBloc_, *overlay_, *theme_, *router_, *window_});
     // A sign-in that could not be kept must not go unnoticed.

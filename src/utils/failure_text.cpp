@@ -16,3 +16,16 @@ QString failureText(std::exception_ptr failure)
         return QCoreApplication::translate("FailureText", "An unexpected error occurred.");
     }
 }
+
+bool wasCancelled(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CallCancelled &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

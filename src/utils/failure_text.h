@@ -6,3 +6,7 @@
 // The words people see for a failure caught by a state holder: the
 // ApiException's message, else the failure's own description.
 QString failureText(std::exception_ptr failure);
+
+// Whether the failure is a call the user called off; such a failure is
+// never shown as an error.
+bool wasCancelled(std::exception_ptr failure);

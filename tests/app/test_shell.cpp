@@ -201,6 +201,35 @@ private Q_SLOTS:
         QCOMPARE(app->router().topLevelStack(), QStringList {Routes::login});
     }
 
+    // Esc on the veil of a slow sign-in calls it off: no error, nothing
+    // stored, the form as the user left it and the focus back in it.
+    void escapeCallsOffASlowSignIn()
+    {
+        f->server->enqueue(CannedReply::silent());
+        startApp();
+        auto *password = find<QLineEdit>(QStringLiteral("passwordBox"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("usernameBox")), QStringLiteral("ana"));
+        password->setFocus();
+        QTest::keyClicks(password, QStringLiteral("secret"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QTRY_VERIFY(app->overlay().isShown());
+        QTest::keyClick(&app->overlay(), Qt::Key_Escape);
+        QTRY_VERIFY(!app->overlay().isShown());
+        QTest::qWait(100);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(app->authBloc().state().status, AuthStateStatus::init);
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!f->store->read(LocalStorageRepo::accessTokenKey));
+        QCOMPARE(password->text(), QStringLiteral("secret"));
+        QCOMPARE(QApplication::focusWidget(), password);
+        QCOMPARE(app->router().topLevelStack(), QStringList {Routes::login});
+
+        // Signing in again works.
+        f->server->enqueue(CannedReply::json("{\"data\": " + userJson + ", \"token\": \"t1\"}"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QTRY_COMPARE(app->router().topLevelStack(), QStringList {Routes::mainWrapper});
+    }
+
     void closeAsksFirst()
     {
         storeSignIn();

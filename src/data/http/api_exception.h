@@ -18,3 +18,11 @@ public:
 private:
     QString message_;
 };
+
+// A call the user called off while it waited for the server. Screens leave
+// everything as it was before the call and show no error.
+class CallCancelled : public ApiException
+{
+public:
+    using ApiException::ApiException;
+};

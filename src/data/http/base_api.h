@@ -16,6 +16,8 @@ public:
     // The process-wide instance on the shared client.
     static BaseAPI &instance();
 
+    HttpClient &client() { return client_; }
+
     QCoro::Task<HttpResponse> getAll(
         const QString &token, const QueryParams &query, const QString &path);
     QCoro::Task<HttpResponse> create(

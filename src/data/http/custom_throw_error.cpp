@@ -21,6 +21,8 @@ QString CustomThrowError::messageFor(const HttpClientError &error)
         return QCoreApplication::translate("CustomThrowError", "Connection timed out");
     case HttpClientError::Kind::Transport:
         return error.cause;
+    case HttpClientError::Kind::Cancelled:
+        return QCoreApplication::translate("CustomThrowError", "The call was cancelled.");
     case HttpClientError::Kind::BadStatus:
         break;
     }
@@ -39,5 +41,7 @@ QString CustomThrowError::messageFor(const HttpClientError &error)
 
 void CustomThrowError::throwError(const HttpClientError &error)
 {
+    if (error.kind == HttpClientError::Kind::Cancelled)
+        throw CallCancelled(messageFor(error));
     throw ApiException(messageFor(error));
 }

@@ -171,6 +171,15 @@ HttpClient::~HttpClient()
         reply->abort();
 }
 
+void HttpClient::cancelAll()
+{
+    const QSet<QNetworkReply *> waiting = inFlight_;
+    for (QNetworkReply *reply : waiting) {
+        cancelled_.insert(reply);
+        reply->abort();
+    }
+}
+
 QUrl HttpClient::urlFor(const HttpRequest &request) const
 {
     QUrl url = settings_.baseUrl;
@@ -248,6 +257,8 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
         co_await reply.get();
         inFlight_.remove(reply.get());
 
+        if (cancelled_.remove(reply.get()))
+            throw fail({HttpClientError::Kind::Cancelled, {}, {}});
         if (reader.tooLarge())
             throw fail({HttpClientError::Kind::Transport,
                 QCoreApplication::translate("HttpClient", "The server's answer is too large."),

@@ -30,6 +30,10 @@ public:
     // twice when they are temporaries inside a co_await expression.
     QCoro::Task<HttpResponse> send(const HttpRequest &request);
 
+    // Ends every call still waiting for its answer with a Cancelled error,
+    // at once; calls started later are not affected.
+    void cancelAll();
+
     const HttpClientSettings &settings() const { return settings_; }
 
 private:
@@ -42,4 +46,5 @@ private:
     std::unique_ptr<QNetworkAccessManager> network_;
     std::vector<std::unique_ptr<HttpInterceptor>> interceptors_;
     QSet<QNetworkReply *> inFlight_;
+    QSet<QNetworkReply *> cancelled_;
 };

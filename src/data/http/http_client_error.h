@@ -9,7 +9,7 @@
 // message people see.
 struct HttpClientError
 {
-    enum class Kind { ConnectionTimeout, Transport, BadStatus };
+    enum class Kind { ConnectionTimeout, Transport, BadStatus, Cancelled };
 
     Kind kind;
     QString cause; // the transport's own text, if any

@@ -36,7 +36,9 @@ QCoro::Task<> AuthBloc::onLoginSubmitted(LoginSubmitted event)
     }
     if (!self)
         co_return;
-    if (failure)
+    if (wasCancelled(failure))
+        emitState(state().withStatus(AuthStateStatus::init)); // signed out, as before
+    else if (failure)
         emitState(AuthState {AuthStateStatus::error, failureText(failure)});
     else
         emitState(state().withStatus(AuthStateStatus::loggedIn));

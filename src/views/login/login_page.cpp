@@ -208,6 +208,7 @@ void LoginPage::react()
         overlay_.hide();
         break;
     case AuthStateStatus::init:
+        overlay_.hide(); // a sign-in called off: the form stays as it was
         break;
     }
 }

@@ -220,6 +220,31 @@ private Q_SLOTS:
         QVERIFY(dripping.elapsed() < 10000); // the deadline, not the stall timer, ended it
     }
 
+    // Called off by the user: every waiting call ends at once as cancelled,
+    // and the client keeps working for the calls after it.
+    void cancelAllEndsWaitingCalls()
+    {
+        BaseAPI api(*client);
+        server->setHandler([](const RecordedRequest &request) {
+            if (request.path == QLatin1String("/api/slow"))
+                return CannedReply::drip(50);
+            return CannedReply::json(R"({"ok": true})");
+        });
+        QTimer::singleShot(300ms, [this] { client->cancelAll(); });
+        QElapsedTimer waited;
+        waited.start();
+        bool cancelled = false;
+        try {
+            awaitTask(api.getAll("t", {}, QStringLiteral("/api/slow")));
+        } catch (const CallCancelled &error) {
+            cancelled = true;
+            QCOMPARE(error.message(), QStringLiteral("The call was cancelled."));
+        }
+        QVERIFY(cancelled);
+        QVERIFY(waited.elapsed() < 5000);
+        QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/next"))).statusCode, 200);
+    }
+
     void redirects()
     {
         BaseAPI api(*client);

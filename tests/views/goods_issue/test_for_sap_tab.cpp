@@ -70,6 +70,7 @@ class TestForSapTab : public QObject, private AppFixture
     std::optional<int> totalAfterUpdate; // what an update leaves
     bool failLoads = false;
     std::optional<CannedReply> loadFault; // what the next goods-issue loads meet
+    std::optional<CannedReply> updateFault; // what the next SAP number updates meet
 
     ForSapTab *tab() const { return app->window().findChild<ForSapTab *>(); }
     QAbstractItemModel *grid() const
@@ -112,9 +113,12 @@ private Q_SLOTS:
         totalAfterUpdate.reset();
         failLoads = false;
         loadFault.reset();
+        updateFault.reset();
         f->server->setHandler([this](const RecordedRequest &request) {
             if (request.path.endsWith(QLatin1String("/update/sap_num/"))) {
                 updates << request.body;
+                if (updateFault)
+                    return *updateFault;
                 if (totalAfterUpdate)
                     total = *totalAfterUpdate;
                 return CannedReply::json(R"({"message": "2 goods issues updated"})");
@@ -221,6 +225,62 @@ private Q_SLOTS:
         QCOMPARE(
             grid()->index(0, 1).data().toString(), QStringLiteral("GI-1")); // the last page stays
         QCOMPARE(selectedIds(), QList<qint64> {1});
+    }
+
+    // Esc on the veil: the call is called off with no error, and the rows,
+    // the page and the selection are what they were before it.
+    void escapeCallsOffTheRunningCall()
+    {
+        auto *pager = find<GridPager>(QStringLiteral("pager"));
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton2")), Qt::LeftButton);
+        QVERIFY(settle());
+        tick(0);
+        const QList<qint64> selection = selectedIds();
+        const QStringList sums = sumsShown();
+        auto escapeWhileVeiled = [this] {
+            if (!spinUntil([this] { return app->overlay().isShown(); }))
+                return false;
+            QTest::qWait(150);
+            QTest::keyClick(&app->overlay(), Qt::Key_Escape);
+            return spinUntil([this] { return !app->overlay().isShown(); }, 2000);
+        };
+        auto screenAsBefore = [&] {
+            QVERIFY(!QApplication::activeModalWidget()); // no error dialog
+            QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-21"));
+            QCOMPARE(pager->currentPage(), 1);
+            QCOMPARE(selectedIds(), selection);
+            QVERIFY(ticked(0));
+            QCOMPARE(sumsShown(), sums);
+        };
+
+        loadFault = CannedReply::silent();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+        QVERIFY(escapeWhileVeiled());
+        screenAsBefore();
+
+        // Show Result empties the selection first; called off, it comes back.
+        tab()->onRefresh(QStringLiteral("NORTH"), {}, {});
+        QVERIFY(escapeWhileVeiled());
+        screenAsBefore();
+
+        updateFault = CannedReply::silent();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+        QVERIFY(dialog);
+        QTest::keyClicks(
+            dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), QStringLiteral("4711"));
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QVERIFY(escapeWhileVeiled());
+        QCOMPARE(tab()->updateBloc().state().status, FormStatus::submissionCanceled);
+        screenAsBefore();
+
+        // The next call goes through as usual.
+        loadFault.reset();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+        QVERIFY(settle());
+        QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-41"));
+        QCOMPARE(pager->currentPage(), 2);
     }
 
     // F5 in the grid, as a user back in the window after a dialog would press it.

@@ -60,6 +60,7 @@ class TestBomPages : public QObject, private AppFixture
     Q_OBJECT
     QList<RecordedRequest> saves;
     std::optional<CannedReply> saveFault; // what the next saves meet
+    std::optional<CannedReply> listFault; // what the next list loads meet
 
     QAbstractItemModel *list() const
     {
@@ -119,9 +120,10 @@ private Q_SLOTS:
         setUpBackend(std::chrono::seconds(4)); // short, for the server that never answers
         saves.clear();
         saveFault.reset();
+        listFault.reset();
         f->server->setHandler([this](const RecordedRequest &request) {
             if (request.path == QLatin1String("/api/bom/get_all"))
-                return CannedReply::json(bills(25));
+                return listFault ? *listFault : CannedReply::json(bills(25));
             if (request.path == QLatin1String("/api/item/getall"))
                 return CannedReply::json(products);
             if (request.path == QLatin1String("/api/item/uom/getall"))
@@ -162,8 +164,8 @@ private Q_SLOTS:
         QCOMPARE(list()->rowCount(), 11); // FG-1 and FG-10 to FG-19, all on one page of 30
         const int loads = bomLoads();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("refreshButton")), Qt::LeftButton);
-        QCOMPARE(search->text(), QString());
         QTRY_COMPARE(bomLoads(), loads + 1);
+        QTRY_COMPARE(search->text(), QString()); // emptied with the answer
         QTRY_COMPARE(find<GridPager>(QStringLiteral("pager"))->pages(), 1);
     }
 
@@ -493,6 +495,55 @@ private Q_SLOTS:
         QVERIFY(saves.first().body.contains(
             R"("item_code":"RM-FLOUR","quantity":2.0,"uom":"KG","isRemoved":true)"));
         QVERIFY(waitForModal(QStringLiteral("successMessageDialog")));
+    }
+
+    // Esc on the veil calls off the running call: no error, the list or the
+    // typed bill stays as it was, and the next try goes through.
+    void escapeCallsOffLoadsAndSaves()
+    {
+        auto escapeWhileVeiled = [this] {
+            // Waited for with qWait: the save starts from a dialog's outcome,
+            // which a nested event loop alone does not deliver.
+            for (int waited = 0; !app->overlay().isShown() && waited < 5000; waited += 10)
+                QTest::qWait(10);
+            if (!app->overlay().isShown())
+                return false;
+            QTest::keyClick(&app->overlay(), Qt::Key_Escape);
+            return spinUntil([this] { return !app->overlay().isShown(); }, 2000);
+        };
+        auto *pager = find<GridPager>(QStringLiteral("pager"));
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+        listFault = CannedReply::silent();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("refreshButton")), Qt::LeftButton);
+        QVERIFY(escapeWhileVeiled());
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(pager->currentPage(), 2);
+        QCOMPARE(list()->index(0, 0).data().toString(), QStringLiteral("FG-21"));
+        listFault.reset();
+
+        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
+        view->setCurrentIndex(list()->index(1, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        find<QLineEdit>(QStringLiteral("baseWeightBox"))->setText(QStringLiteral("3.75"));
+        const QStringList typed = formShown();
+        saveFault = CannedReply::silent();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QVERIFY(escapeWhileVeiled());
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(form());
+        QCOMPARE(formShown(), typed);
+
+        saveFault.reset();
+        QVERIFY(find<QPushButton>(QStringLiteral("submitButton"))->isEnabled());
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QTRY_COMPARE(saves.size(), 1);
+        QVERIFY(saves.first().body.contains(R"("base_weight":3.75)"));
     }
 
     void numberBoxFilter_data()

@@ -33,6 +33,9 @@ QCoro::Task<> FetchingGoodsIssueBloc::onLoad(QueryParams query)
         co_return; // ended, or a newer load has taken over
     if (page)
         emitState({FetchingStatus::success, std::move(*page), state().statusMessage});
+    else if (wasCancelled(failure))
+        // Called off: nothing new was requested, the rows shown stay.
+        emitState({FetchingStatus::init, state().result, state().statusMessage});
     else
         emitState({FetchingStatus::error, state().result, failureText(failure)});
 }
@@ -68,6 +71,8 @@ QCoro::Task<> GoodsIssueUpdateSapBloc::onSubmit(ButtonSubmitted event)
         co_return;
     if (message)
         emitState({FormStatus::submissionSuccess, *message});
+    else if (wasCancelled(failure))
+        emitState({FormStatus::submissionCanceled, state().statusMessage});
     else
         emitState({FormStatus::submissionFailure, failureText(failure)});
 }

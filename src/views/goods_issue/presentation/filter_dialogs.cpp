@@ -236,7 +236,8 @@ QCoro::Task<> SelectionBranchDialogModal::loadData()
         co_return;
     overlay.hide();
     if (!branches) {
-        CustomDialogBox::errorMessage(this, failureText(failure));
+        if (!wasCancelled(failure))
+            CustomDialogBox::errorMessage(this, failureText(failure));
         co_return;
     }
     branches_ = std::move(*branches);

@@ -218,15 +218,34 @@ void ForSapTab::clearSelected()
         source_->replacePageHeaders(withSelection(source_->pageHeaders(), false));
 }
 
+void ForSapTab::clearSelectedUntilAnswer()
+{
+    if (!clearedByLoad_ && !selected_.isEmpty())
+        clearedByLoad_ = ClearedSelection {
+            selected_, source_ ? source_->pageHeaders() : QList<GoodsIssueHeaderModel> {}};
+    clearSelected();
+}
+
+void ForSapTab::restoreSelectionAfterNoAnswer()
+{
+    if (!clearedByLoad_)
+        return;
+    ClearedSelection cleared = *std::exchange(clearedByLoad_, std::nullopt);
+    // The page on screen is still the one whose ticks were saved.
+    if (source_ && source_->pageHeaders().size() == cleared.pageHeaders.size())
+        source_->replacePageHeaders(cleared.pageHeaders);
+    setSelection(std::move(cleared.selected));
+}
+
 void ForSapTab::onRefresh(const QString &branch, const QString &endDate, const QString &startDate)
 {
-    clearSelected();
+    clearSelectedUntilAnswer();
     load(GoodsIssueQuery::filtered(startDate, endDate, branch, rowsPerPage_));
 }
 
 void ForSapTab::onClearFilter()
 {
-    clearSelected();
+    clearSelectedUntilAnswer();
     GoodsIssueQuery query;
     query.size = rowsPerPage_;
     load(query);
@@ -350,10 +369,12 @@ void ForSapTab::reactToList()
     case FetchingStatus::error:
         listOverlay_.hide();
         pager_->setCurrentPage(shownPage_ - 1); // the rows on screen did not change
+        restoreSelectionAfterNoAnswer();
         CustomDialogBox::errorMessage(this, state.statusMessage);
         break;
     case FetchingStatus::success: {
         listOverlay_.hide();
+        clearedByLoad_.reset();
         const auto &pagination = state.result.pagination;
         const qint64 total = pagination ? pagination->total : 0;
         const int lastPage = GridPager::pageCount(total, requested_.size);
@@ -368,6 +389,10 @@ void ForSapTab::reactToList()
         break;
     }
     case FetchingStatus::init:
+        // A load the user called off: rows, page and selection stay as they were.
+        listOverlay_.hide();
+        pager_->setCurrentPage(shownPage_ - 1);
+        restoreSelectionAfterNoAnswer();
         break;
     }
     renderList();
@@ -383,6 +408,9 @@ void ForSapTab::reactToUpdate()
     case FormStatus::submissionFailure:
         updateOverlay_.hide();
         CustomDialogBox::errorMessage(this, state.statusMessage);
+        break;
+    case FormStatus::submissionCanceled:
+        updateOverlay_.hide(); // called off: the selection stays for another try
         break;
     case FormStatus::submissionSuccess:
         updateOverlay_.hide();

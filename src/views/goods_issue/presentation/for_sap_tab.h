@@ -12,6 +12,7 @@
 #include <QSortFilterProxyModel>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class FrozenColumnsTableView;
 class GoodsIssueDataSource;
@@ -65,6 +66,8 @@ private:
     void load(const GoodsIssueQuery &query);
     GoodsIssueQuery currentFilters() const;
     void reloadAfterUpdate();
+    void clearSelectedUntilAnswer();
+    void restoreSelectionAfterNoAnswer();
     void setSelection(QList<GoodsIssueHeaderModel> selected);
     void renderList();
     void renderSelection();
@@ -89,6 +92,14 @@ private:
     int rowsPerPage_ = 20;
     const QList<int> rowsPerPageChoices_ {20, 50, 100, 1000};
     QList<GoodsIssueHeaderModel> selected_;
+    // The selection a filter change cleared, with the page's ticks: back on
+    // screen if the load fails or is called off.
+    struct ClearedSelection
+    {
+        QList<GoodsIssueHeaderModel> selected;
+        QList<GoodsIssueHeaderModel> pageHeaders;
+    };
+    std::optional<ClearedSelection> clearedByLoad_;
     GoodsIssueQuery requested_; // the newest load: its answer is what shows
     int shownPage_ = 1; // the page on screen, counted from 1
     PaginatedResultGoodsIssue shownResult_;

@@ -163,6 +163,11 @@ QCoro::Task<> CreateUpdateBoMBloc::onSubmit()
     if (!self)
         co_return;
     CreateUpdateBoMState done = state();
+    if (wasCancelled(failure)) {
+        done.status = FormStatus::submissionCanceled; // the form stays as the user left it
+        emitState(std::move(done));
+        co_return;
+    }
     done.status = message ? FormStatus::submissionSuccess : FormStatus::submissionFailure;
     done.message = message ? *message : failureText(failure);
     emitState(std::move(done));

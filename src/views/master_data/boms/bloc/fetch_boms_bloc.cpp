@@ -30,7 +30,10 @@ QCoro::Task<> FetchBoMsBloc::onLoad()
     }
     if (!self)
         co_return;
-    if (failure)
+    if (wasCancelled(failure))
+        // Called off: nothing new was requested, the bills shown stay.
+        emitState({FetchingStatus::init, state().datas, state().message});
+    else if (failure)
         emitState({FetchingStatus::error, state().datas, failureText(failure)});
     else
         emitState({FetchingStatus::success, repo_.data(), state().message});

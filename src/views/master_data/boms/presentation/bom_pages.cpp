@@ -158,7 +158,9 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
     auto *refresh = new CustomButton(
         tr("Refresh"),
         [this] {
-            search_->clear();
+            // The box empties with the answer, so that it always agrees with
+            // the list, also when the load fails or is called off.
+            clearSearchOnAnswer_ = true;
             bloc_.add(LoadBoMs {});
         },
         this);
@@ -246,12 +248,21 @@ void BillOfMaterialsPage::react()
             overlay_.show();
         } else if (state.status == FetchingStatus::error) {
             overlay_.hide();
+            clearSearchOnAnswer_ = false;
             CustomDialogBox::errorMessage(this, state.message);
         } else if (state.status == FetchingStatus::success) {
             overlay_.hide();
+            if (std::exchange(clearSearchOnAnswer_, false))
+                search_->clear();
+        } else if (state.status == FetchingStatus::init) {
+            overlay_.hide(); // the load was called off: the list stays as it was
+            clearSearchOnAnswer_ = false;
         }
     }
-    rebuildTable();
+    // Only other bills change the table, so a load that runs, fails or is
+    // called off keeps the user's page.
+    if (state.datas != source_->bills())
+        rebuildTable();
 }
 
 // ---- Component rows --------------------------------------------------------
@@ -427,6 +438,8 @@ QCoro::Task<> BoMRowForm::fetchProducts(bool refresh)
     if (!self)
         co_return;
     overlay.hide();
+    if (wasCancelled(failure))
+        co_return;
     if (failure) {
         CustomDialogBox::errorMessage(this, failureText(failure));
         co_return;
@@ -742,7 +755,7 @@ QCoro::Task<> BillOfMaterialFormPage::loadInitialData()
         baseUom_->setSuggestions(codes);
     }
     overlay.hide();
-    if (failure)
+    if (failure && !wasCancelled(failure))
         CustomDialogBox::errorMessage(this, failureText(failure));
 }
 
@@ -823,6 +836,8 @@ void BillOfMaterialFormPage::react()
         } else if (state.status == FormStatus::submissionFailure) {
             overlay_.hide();
             CustomDialogBox::errorMessage(this, state.message);
+        } else if (state.status == FormStatus::submissionCanceled) {
+            overlay_.hide(); // called off: the form stays as the user left it
         } else if (state.status == FormStatus::submissionSuccess) {
             overlay_.hide();
             saved_ = true;

@@ -31,6 +31,7 @@ public:
 
     bool handlePageChange(int oldIndex, int newIndex);
     const QList<BoMModelPtr> &paginatedDatas() const { return page_; }
+    const QList<BoMModelPtr> &bills() const { return all_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -93,6 +94,7 @@ private:
     FetchBoMsBloc bloc_;
     OverlayHold overlay_;
     FetchingStatus lastStatus_ = FetchingStatus::init;
+    bool clearSearchOnAnswer_ = false;
     int rowsPerPage_ = 10;
     QLineEdit *search_;
     FrozenColumnsTableView *grid_;
