@@ -213,6 +213,7 @@ private Q_SLOTS:
         QTest::keyClicks(password, QStringLiteral("secret"));
         QTest::keyClick(password, Qt::Key_Return);
         QTRY_VERIFY(app->overlay().isShown());
+        QVERIFY(f->server->waitForRequests(1)); // the silent answer is taken
         QTest::keyClick(&app->overlay(), Qt::Key_Escape);
         QTRY_VERIFY(!app->overlay().isShown());
         QTest::qWait(100);

@@ -228,6 +228,8 @@ private Q_SLOTS:
         server->setHandler([](const RecordedRequest &request) {
             if (request.path == QLatin1String("/api/slow"))
                 return CannedReply::drip(50);
+            if (request.path == QLatin1String("/api/silent"))
+                return CannedReply::silent();
             return CannedReply::json(R"({"ok": true})");
         });
         QTimer::singleShot(300ms, [this] { client->cancelAll(); });
@@ -242,6 +244,18 @@ private Q_SLOTS:
         }
         QVERIFY(cancelled);
         QVERIFY(waited.elapsed() < 5000);
+        QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/next"))).statusCode, 200);
+
+        // A call whose answer has not begun.
+        QTimer::singleShot(300ms, [this] { client->cancelAll(); });
+        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/silent"))),
+            QStringLiteral("The call was cancelled."));
+        QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/next"))).statusCode, 200);
+
+        // A call not yet on the wire.
+        QTimer::singleShot(0, [this] { client->cancelAll(); });
+        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/silent"))),
+            QStringLiteral("The call was cancelled."));
         QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/next"))).statusCode, 200);
     }
 
