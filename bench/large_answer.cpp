@@ -1,10 +1,12 @@
 // Peak memory while the client reads and parses one large JSON answer.
 // A loopback server in this process makes the answer up as it sends it, so
 // it holds only a few megabytes itself; the client's peak resident memory
-// above what it had before the call is reported against the answer's size:
+// above what it had before the call is reported against the answer's size,
+// once the answer is read and parsed, and once its goods issues are read too:
 //   large_answer [MEGABYTES] [--chunked]
-// prints "answer <bytes> peak_above <bytes>" and ends.
+// prints "answer <bytes> parsed_peak <bytes> loaded_peak <bytes>" and ends.
 #include "data/http/http_client.h"
+#include "views/goods_issue/data/goods_issue_models.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -146,6 +148,8 @@ int main(int argc, char *argv[])
 
     QEventLoop loop;
     qint64 answerBytes = 0;
+    qint64 parsedPeak = 0;
+    qsizetype issues = 0;
     bool parsed = false;
     QString failure;
     auto call = [&]() -> QCoro::Task<> {
@@ -153,8 +157,10 @@ int main(int argc, char *argv[])
             const HttpRequest request {"GET", QStringLiteral("/api/large"), {}, std::nullopt, {}};
             auto sending = client.send(request);
             const HttpResponse response = co_await std::move(sending);
-            answerBytes = response.rawBody.size();
             parsed = response.isJson();
+            parsedPeak = statusFigure("VmHWM:");
+            if (parsed)
+                issues = PaginatedResultGoodsIssue::fromJson(response.json->root()).data.size();
         } catch (const HttpClientError &error) {
             failure = error.cause.isEmpty() ? QStringLiteral("call failed") : error.cause;
         }
@@ -170,7 +176,9 @@ int main(int argc, char *argv[])
             failure.isEmpty() ? "the answer did not parse" : qPrintable(failure));
         return 1;
     }
-    std::printf("answer %lld peak_above %lld\n", static_cast<long long>(answerBytes),
-        static_cast<long long>(peak - before));
+    answerBytes = server.bodySize();
+    std::printf("answer %lld parsed_peak %lld loaded_peak %lld issues %lld\n",
+        static_cast<long long>(answerBytes), static_cast<long long>(parsedPeak - before),
+        static_cast<long long>(peak - before), static_cast<long long>(issues));
     return 0;
 }

@@ -1,40 +1,44 @@
-#!/usr/bin/env bash
-# Builds the benchmarks in Release and prints one table: each figure, its
-# reference measured in the same run, the ratio and the target. Exits
-# non-zero when a target is missed. Not part of scripts/test.sh.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+#!/ usr / bin / env bash
+#Builds the benchmarks in Release and prints one table : each figure, its
+#reference measured in the same run, the ratio and the target.Exits
+#non - zero when a target is missed.Not part of scripts / test.sh.
+set
+    - euo pipefail cd "$(dirname " $0 ")/.."
 
-bash scripts/setup-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release --parallel "$(nproc)" --target velmora_bench velmora empty_window page_on_screen
+        bash scripts
+        / setup
+    - deps.sh cmake - S.- B build - release - G Ninja - DCMAKE_BUILD_TYPE
+    = Release - DVELMORA_BENCHMARKS = ON - DBUILD_TESTING = OFF > / dev / null cmake-- build build
+        - release-- parallel
+        "$(nproc)" --target velmora_bench velmora empty_window page_on_screen large_answer
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-build-release/bench/velmora_bench --write-page "$work/page.json"
-build-release/bench/velmora_bench --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true \
-    --benchmark_format=json --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
+            work
+    = $(mktemp - d) trap 'rm -rf "$work"' EXIT build - release / bench / velmora_bench-- write
+    - page "$work/page.json" build - release / bench / velmora_bench-- benchmark_repetitions
+    = 8 --benchmark_enable_random_interleaving = true --benchmark_report_aggregates_only
+    = true --benchmark_format = json-- benchmark_out = "$work/bench.json" --benchmark_out_format
+    = json > / dev
+        / null
 
-node_ms=""
-if command -v node >/dev/null; then
+            node_ms
+    = "" if command - v node > / dev / null; then
     node_ms=$(node -e '
         const fs = require("fs");
         const text = fs.readFileSync(process.argv[1], "utf8");
         for (let i = 0; i < 5; i++) JSON.parse(text);
         const runs = 20, times = [];
         for (let i = 0; i < runs; i++) {
-            const t = process.hrtime.bigint();
-            JSON.parse(text);
-            times.push(Number(process.hrtime.bigint() - t) / 1e6);
+    const t = process.hrtime.bigint();
+    JSON.parse(text);
+    times.push(Number(process.hrtime.bigint() - t) / 1e6);
         }
         times.sort((a, b) => a - b);
         console.log(times[Math.floor(runs / 2)].toFixed(3));
     ' "$work/page.json")
 fi
 
-# Start-up: velmora to its login window against an empty Qt window, run
-# alternately, inside a private D-Bus session with a throwaway keyring.
+#Start - up : velmora to its login window against an empty Qt window, run
+#alternately, inside a private D - Bus session with a throwaway keyring.
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen dbus-run-session -- bash -c '
@@ -43,7 +47,8 @@ HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen dbus
 import os, subprocess, sys, time, json
 velmora, empty, out, page_program, page = sys.argv[1:6]
 env = dict(os.environ, VELMORA_REPORT_READY="1")
-samples = {"velmora": [], "empty": []}
+samples = {
+    "velmora" : [], "empty" : []}
 for round in range(12):
     for name, command in (("empty", [empty]), ("velmora", [velmora])):
         start = time.perf_counter()
@@ -53,7 +58,7 @@ for round in range(12):
         process.wait(timeout=30)
         if round >= 2 and line.startswith("ready "):  # the first rounds warm the caches
             samples[name].append((elapsed, int(line.split()[1])))
-# Memory with the 1000-issue page on screen, against the empty window again.
+#Memory with the 1000 - issue page on screen, against the empty window again.
 samples["page"], samples["page_empty"] = [], []
 for round in range(6):
     for name, command in (("page_empty", [empty]), ("page", [page_program, page])):
@@ -67,7 +72,11 @@ PY
 ' bash build-release/app/velmora build-release/bench/empty_window "$work/startup.json" \
     build-release/bench/page_on_screen "$work/page.json"
 
-python3 - "$work/bench.json" "$node_ms" "$work/startup.json" <<'PY'
+#Memory for one 200 MB answer, with its length declared and sent chunked.
+build-release/bench/large_answer 200 > "$work/large.txt"
+build-release/bench/large_answer 200 --chunked > "$work/large_chunked.txt"
+
+python3 - "$work/bench.json" "$node_ms" "$work/startup.json" "$work/large.txt" "$work/large_chunked.txt" <<'PY'
 import json, statistics, sys
 results = json.load(open(sys.argv[1]))["benchmarks"]
 node_ms = float(sys.argv[2]) if sys.argv[2] else None
@@ -127,6 +136,17 @@ rows.append(("memory, 1000-issue page on screen", f"{page_kb / 1024:.1f} MB", "e
              f"{page_empty_kb / 1024:.1f} MB", f"+{above_mb:.1f} MB", "<= +40 MB", "ok" if ok else "MISSED"))
 if not ok:
     missed.append("memory with a page on screen")
+
+for label, path in (("200 MB answer", sys.argv[4]), ("200 MB answer, chunked", sys.argv[5])):
+    figures = open(path).read().split()
+    answer, parsed, loaded = int(figures[1]), int(figures[3]), int(figures[5])
+    for what, peak, target in (("read and parsed", parsed, 4.5), ("goods issues read", loaded, 6.5)):
+        ratio = peak / answer
+        ok = ratio <= target
+        rows.append((f"{label}: peak, {what}", f"{peak / 2**20:.0f} MB", "answer size",
+                     f"{answer / 2**20:.0f} MB", f"{ratio:.2f}x", f"<= {target}x", "ok" if ok else "MISSED"))
+        if not ok:
+            missed.append(f"{label}, {what}")
 
 widths = [max(len(r[i]) for r in rows + [("what", "figure", "reference", "ref. figure", "ratio", "target", "")]) for i in range(7)]
 header = ("what", "figure", "reference", "ref. figure", "ratio", "target", "")

@@ -149,6 +149,9 @@ HttpResponse readResponse(QNetworkReply *reply, AnswerReader &reader)
     response.rawBody = reader.take();
     if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()))
         response.json = JsonDocument::parseInPlace(response.rawBody);
+    // The parsed document holds every value: the text need not stay beside it.
+    if (response.json)
+        response.rawBody = QByteArray();
     return response;
 }
 

@@ -12,7 +12,7 @@ struct HttpResponse
 {
     int statusCode = 0;
     QString reasonPhrase;
-    QByteArray rawBody;
+    QByteArray rawBody; // the body as received, unless it was parsed into `json`
     std::shared_ptr<const JsonDocument> json;
 
     bool isJson() const { return json != nullptr; }

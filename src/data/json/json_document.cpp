@@ -48,30 +48,42 @@ JsonDocument::JsonDocument(std::unique_ptr<simdjson::dom::parser> parser)
 
 JsonDocument::~JsonDocument()
 {
-    spareParser().giveBack(std::move(parser_));
+    if (parser_)
+        spareParser().giveBack(std::move(parser_));
+}
+
+std::shared_ptr<const JsonDocument> JsonDocument::read(const char *bytes, size_t size, bool padded)
+{
+    if (size <= largeDocumentBytes) {
+        // The spare parser's own buffers, kept warm for the next answer.
+        std::shared_ptr<JsonDocument> document(new JsonDocument(spareParser().take()));
+        const auto result = document->parser_->parse(bytes, size, !padded);
+        if (result.error() != simdjson::SUCCESS)
+            return nullptr;
+        document->root_ = result.value_unsafe();
+        return document;
+    }
+    // A large text: the parser's index of it, a good part of the memory a
+    // parse takes, is let go as soon as the parse is done; only the values
+    // stay, in a document of their own.
+    std::shared_ptr<JsonDocument> document(new JsonDocument(nullptr));
+    simdjson::dom::parser parser;
+    const auto result = parser.parse_into_document(document->ownValues_, bytes, size, !padded);
+    if (result.error() != simdjson::SUCCESS)
+        return nullptr;
+    document->root_ = result.value_unsafe();
+    return document;
 }
 
 std::shared_ptr<const JsonDocument> JsonDocument::parseInPlace(const QByteArray &bytes)
 {
     const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
-    if (!padded)
-        return parse(QByteArrayView(bytes));
-    std::shared_ptr<JsonDocument> document(new JsonDocument(spareParser().take()));
-    const auto result = document->parser_->parse(bytes.constData(), size_t(bytes.size()), false);
-    if (result.error() != simdjson::SUCCESS)
-        return nullptr;
-    document->root_ = result.value_unsafe();
-    return document;
+    return read(bytes.constData(), size_t(bytes.size()), padded);
 }
 
 std::shared_ptr<const JsonDocument> JsonDocument::parse(QByteArrayView bytes)
 {
-    std::shared_ptr<JsonDocument> document(new JsonDocument(spareParser().take()));
-    const auto result = document->parser_->parse(bytes.data(), size_t(bytes.size()), true);
-    if (result.error() != simdjson::SUCCESS)
-        return nullptr;
-    document->root_ = result.value_unsafe();
-    return document;
+    return read(bytes.data(), size_t(bytes.size()), false);
 }
 
 QString describeFailure(const std::exception &failure)

@@ -23,8 +23,13 @@ public:
     ~JsonDocument();
 
 private:
-    explicit JsonDocument(std::unique_ptr<simdjson::dom::parser> parser);
+    // Texts above this size are parsed into a document of their own.
+    static constexpr size_t largeDocumentBytes = size_t(8) << 20;
 
-    std::unique_ptr<simdjson::dom::parser> parser_;
+    explicit JsonDocument(std::unique_ptr<simdjson::dom::parser> parser);
+    static std::shared_ptr<const JsonDocument> read(const char *bytes, size_t size, bool padded);
+
+    std::unique_ptr<simdjson::dom::parser> parser_; // holds the values of a small text
+    simdjson::dom::document ownValues_; // the values of a large text
     simdjson::dom::element root_;
 };

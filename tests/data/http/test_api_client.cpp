@@ -90,7 +90,7 @@ private Q_SLOTS:
             = awaitTask(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x")));
         QCOMPARE(response.statusCode, reply.status);
         QCOMPARE(response.isJson(), decodedAsJson);
-        QCOMPARE(response.rawBody, reply.body);
+        QCOMPARE(response.rawBody, decodedAsJson ? QByteArray() : reply.body);
     }
 
     void transportFailures()
@@ -218,6 +218,28 @@ private Q_SLOTS:
         QCOMPARE(apiFailureMessage(BaseAPI(hurried).getAll("t", {}, QStringLiteral("/api/drip"))),
             QStringLiteral("Connection timed out"));
         QVERIFY(dripping.elapsed() < 10000); // the deadline, not the stall timer, ended it
+    }
+
+    // Answers above the size whose parser is kept are read into a document
+    // of their own: every value is there, and a broken one still fails.
+    void largeAnswersReadWhole()
+    {
+        QByteArray items;
+        for (int i = 0; i < 200000; ++i)
+            items += (i ? "," : "") + QByteArray("{\"code\": \"ITEM-") + QByteArray::number(i)
+                + "\", \"text\": \"a line long enough to take some room in the answer\"}";
+        const QByteArray body = "{\"data\": [" + items + "]}";
+        QVERIFY(body.size() > (8 << 20));
+        server->enqueue(CannedReply::json(body));
+        BaseAPI api(*client);
+        const HttpResponse response = awaitTask(api.getAll("t", {}, QStringLiteral("/api/x")));
+        QVERIFY(response.isJson());
+        simdjson::dom::array data = response.jsonObject()["data"].get_array().value();
+        QCOMPARE(data.size(), size_t(200000));
+        QCOMPARE(QByteArray(data.at(199999)["code"].get_c_str().value()), "ITEM-199999");
+
+        server->enqueue(CannedReply::json(body.chopped(2)));
+        QVERIFY(!awaitTask(api.getAll("t", {}, QStringLiteral("/api/x"))).isJson());
     }
 
     // Called off by the user: every waiting call ends at once as cancelled,
