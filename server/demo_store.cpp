@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -94,14 +95,30 @@ DemoStore::DemoStore(const QString &path, bool reset, const QString &demoPasswor
     if (!database.open())
         throw std::runtime_error(
             "cannot open " + path.toStdString() + ": " + database.lastError().text().toStdString());
-    run(db(), QStringLiteral("PRAGMA foreign_keys = ON"));
     const bool fresh = !db().tables().contains(QStringLiteral("users"));
     if (reset || fresh) {
-        for (const QString &table : db().tables())
-            run(db(), QStringLiteral("DROP TABLE \"%1\"").arg(QString(table).remove(u'"')));
-        createSchema();
-        seed(demoPassword);
-    } else {
+        // Rebuilt in one transaction: an earlier file's tables go whatever
+        // refers to what, and a failure leaves the file as it was. Foreign
+        // keys are switched on once the tables are consistent again.
+        run(db(), QStringLiteral("PRAGMA foreign_keys = OFF"));
+        QSqlDatabase database = db();
+        database.transaction();
+        try {
+            for (const QString &table : database.tables())
+                run(database,
+                    QStringLiteral("DROP TABLE \"%1\"").arg(QString(table).remove(u'"')));
+            createSchema();
+            seed(demoPassword);
+        } catch (...) {
+            database.rollback();
+            throw;
+        }
+        if (!database.commit())
+            throw std::runtime_error(
+                "cannot rebuild the demo data: " + database.lastError().text().toStdString());
+    }
+    run(db(), QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (!(reset || fresh)) {
         // The password setting always wins, so the printed hint stays true.
         const QByteArray salt = randomBytes(16);
         run(db(), QStringLiteral("UPDATE users SET salt = ?, hash = ? WHERE username = 'demo'"),
@@ -167,8 +184,7 @@ void DemoStore::createSchema()
 
 void DemoStore::seed(const QString &demoPassword)
 {
-    QSqlDatabase database = db();
-    database.transaction();
+    QSqlDatabase database = db(); // inside the caller's transaction
     const QByteArray salt = randomBytes(16);
     run(database,
         QStringLiteral("INSERT INTO users (username, fullname, is_active, date_updated, branch, "
@@ -286,34 +302,53 @@ void DemoStore::seed(const QString &demoPassword)
                     QString::fromLatin1(item->uom)});
         }
     }
-    database.commit();
+
 }
 
-std::optional<std::pair<QJsonObject, QString>> DemoStore::signIn(
-    const QString &username, const QString &password)
+SignInRecord DemoStore::signInRecord(const QString &username)
 {
     QSqlQuery user = run(db(),
         QStringLiteral("SELECT id, username, fullname, is_active, date_updated, branch, "
                        "whse, salt, hash FROM users WHERE username = ?"),
         {username});
-    // Unknown users cost the same time as wrong passwords.
-    const QByteArray salt = user.next() ? user.value("salt").toByteArray() : QByteArray(16, 'x');
-    const QByteArray hash = passwordHash(password, salt);
-    if (!user.isValid() || hash != user.value("hash").toByteArray()
-        || !user.value("is_active").toBool())
-        return std::nullopt;
+    SignInRecord record;
+    if (!user.next()) {
+        // Unknown users cost the same time as wrong passwords.
+        record.salt = QByteArray(16, 'x');
+        return record;
+    }
+    record.userId = user.value("id").toLongLong();
+    record.active = user.value("is_active").toBool();
+    record.salt = user.value("salt").toByteArray();
+    record.hash = user.value("hash").toByteArray();
+    record.user = rowObject(user, {"id", "username", "fullname", "date_updated", "branch", "whse"});
+    record.user.insert(QStringLiteral("isActive"), true);
+    return record;
+}
 
+QByteArray DemoStore::hashPassword(const QString &password, const QByteArray &salt)
+{
+    return passwordHash(password, salt);
+}
+
+bool SignInRecord::accepts(const QByteArray &computedHash) const
+{
+    if (!userId || !active || computedHash.size() != hash.size())
+        return false;
+    unsigned char difference = 0; // compared in constant time
+    for (qsizetype i = 0; i < hash.size(); ++i)
+        difference |= static_cast<unsigned char>(computedHash[i] ^ hash[i]);
+    return difference == 0;
+}
+
+QString DemoStore::issueToken(qint64 userId)
+{
     const QString token = QString::fromLatin1(randomBytes(32).toHex());
     run(db(), QStringLiteral("DELETE FROM tokens WHERE expires_at < ?"),
         {QDateTime::currentSecsSinceEpoch()});
     run(db(), QStringLiteral("INSERT INTO tokens (digest, user_id, expires_at) VALUES (?, ?, ?)"),
-        {tokenDigest(token), user.value("id"),
-            QDateTime::currentSecsSinceEpoch() + tokenLifetimeSeconds});
-    QJsonObject record
-        = rowObject(user, {"id", "username", "fullname", "date_updated", "branch", "whse"});
-    record.insert(QStringLiteral("isActive"), true);
-    record.insert(QStringLiteral("token"), token);
-    return std::pair {record, token};
+        {tokenDigest(token), userId, QDateTime::currentSecsSinceEpoch() + tokenLifetimeSeconds});
+    return token;
 }
 
 std::optional<qint64> DemoStore::userForToken(const QString &token)
@@ -398,10 +433,21 @@ QJsonObject DemoStore::goodsIssuesForSap(const GoodsIssueQuery &q)
     return {{QStringLiteral("data"), data}, {QStringLiteral("pagination"), pagination}};
 }
 
-QString DemoStore::recordSapNumber(const QList<qint64> &ids, qint64 sapNumber, qint64 userId)
+QString DemoStore::recordSapNumber(
+    const QList<qint64> &requestedIds, qint64 sapNumber, qint64 userId)
 {
-    if (ids.isEmpty())
+    if (requestedIds.isEmpty())
         throw Refusal(400, QStringLiteral("Select at least one goods issue."));
+    if (sapNumber < 1)
+        throw Refusal(400, QStringLiteral("The SAP number must be a whole number above 0."));
+    // An id named twice is one goods issue: recorded once.
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (qint64 id : requestedIds)
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
     QSqlDatabase database = db();
     database.transaction();
     try {

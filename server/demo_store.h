@@ -29,6 +29,19 @@ struct GoodsIssueQuery
     int page = 1;
 };
 
+// What a sign-in needs to know of a user before the password is checked.
+struct SignInRecord
+{
+    std::optional<qint64> userId; // none for an unknown user name
+    bool active = false;
+    QByteArray salt;
+    QByteArray hash;
+    QJsonObject user; // the record the sign-in answer carries
+
+    // Whether the hash of the offered password opens this account.
+    bool accepts(const QByteArray &computedHash) const;
+};
+
 // The demo server's data in SQLite. Every statement binds its values.
 class DemoStore
 {
@@ -37,9 +50,12 @@ public:
     DemoStore(const QString &path, bool reset, const QString &demoPassword);
     ~DemoStore();
 
-    // The user record and a new token, or nullopt for wrong credentials.
-    std::optional<std::pair<QJsonObject, QString>> signIn(
-        const QString &username, const QString &password);
+    // A sign-in in three steps, so that the slow middle one can run on
+    // another thread: the user's record, the password's hash (thread-safe,
+    // touches no data), and a new token once the hash matched.
+    SignInRecord signInRecord(const QString &username);
+    static QByteArray hashPassword(const QString &password, const QByteArray &salt);
+    QString issueToken(qint64 userId);
     // The user id behind a live token.
     std::optional<qint64> userForToken(const QString &token);
 

@@ -1,15 +1,16 @@
 // velmora-demo-server: the business server's calls, on loopback, with demo data.
 #include "demo_routes.h"
 #include "demo_store.h"
+#include "http_front.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHttpServer>
 #include <QSslKey>
 #include <QStandardPaths>
 #include <cstdio>
+#include <sys/resource.h>
 
 int main(int argc, char *argv[])
 {
@@ -34,8 +35,48 @@ int main(int argc, char *argv[])
         QStringLiteral("Serve HTTPS with this PEM certificate."), QStringLiteral("FILE"));
     const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
         QStringLiteral("The PEM key of --tls-cert."), QStringLiteral("FILE"));
-    parser.addOptions({port, dataFile, reset, password, tlsCert, tlsKey});
+    const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout-seconds"),
+        QStringLiteral("Close connections idle this long (default 30)."), QStringLiteral("S"),
+        QStringLiteral("30"));
+    const QCommandLineOption handshakeTimeout(QStringLiteral("handshake-timeout-seconds"),
+        QStringLiteral("Drop TLS handshakes not done in this time (default 10)."),
+        QStringLiteral("S"), QStringLiteral("10"));
+    const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
+        QStringLiteral("Open connections at most (default 512, kept below the open-file "
+                       "limit)."),
+        QStringLiteral("N"), QStringLiteral("512"));
+    const QCommandLineOption maxBody(QStringLiteral("max-body-mb"),
+        QStringLiteral("Largest request body in MB (default 8)."), QStringLiteral("MB"),
+        QStringLiteral("8"));
+    parser.addOptions({port, dataFile, reset, password, tlsCert, tlsKey, idleTimeout,
+        handshakeTimeout, maxConnections, maxBody});
     parser.process(app);
+
+    HttpLimits limits;
+    auto positive = [&parser](const QCommandLineOption &option, qint64 *value) {
+        bool ok = false;
+        *value = parser.value(option).toLongLong(&ok);
+        if (!ok || *value < 1) {
+            std::fprintf(stderr, "velmora-demo-server: --%s must be a whole number above 0\n",
+                qPrintable(option.names().first()));
+            return false;
+        }
+        return true;
+    };
+    qint64 idleSeconds = 0, handshakeSeconds = 0, connectionCap = 0, bodyMb = 0;
+    if (!positive(idleTimeout, &idleSeconds) || !positive(handshakeTimeout, &handshakeSeconds)
+        || !positive(maxConnections, &connectionCap) || !positive(maxBody, &bodyMb))
+        return 2;
+    limits.idleTimeout = std::chrono::seconds(qMin<qint64>(idleSeconds, 24 * 3600));
+    limits.handshakeTimeout = std::chrono::seconds(qMin<qint64>(handshakeSeconds, 3600));
+    limits.maxBodyBytes = qMin<qint64>(bodyMb, 1024) << 20;
+    // Room for the data file, the log and a margin below the open-file limit,
+    // so that accepting never fails for want of a handle.
+    rlimit files {};
+    qint64 cap = qMin<qint64>(connectionCap, 100000);
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        cap = qMin<qint64>(cap, qMax<qint64>(8, qint64(files.rlim_cur) - 64));
+    limits.maxConnections = int(cap);
 
     bool portOk = false;
     const int portNumber = parser.value(port).toInt(&portOk);
@@ -52,8 +93,8 @@ int main(int argc, char *argv[])
 
     try {
         DemoStore store(path, parser.isSet(reset), parser.value(password));
-        QHttpServer server;
-        installDemoRoutes(server, store);
+        SignInDesk signIns(store);
+        HttpFront server(limits, demoRoutes(store, signIns));
         const bool tls = parser.isSet(tlsCert) || parser.isSet(tlsKey);
         if (tls) {
             QFile certFile(parser.value(tlsCert));
@@ -71,9 +112,12 @@ int main(int argc, char *argv[])
                     stderr, "velmora-demo-server: the TLS certificate or key could not be read\n");
                 return 2;
             }
-            server.sslSetup(certificate, key);
+            server.useTls(certificate, key);
         }
-        const quint16 listening = server.listen(QHostAddress::LocalHost, quint16(portNumber));
+        server.setMaxPendingConnections(128);
+        const quint16 listening = server.listen(QHostAddress::LocalHost, quint16(portNumber))
+            ? server.serverPort()
+            : 0;
         if (listening == 0) {
             std::fprintf(
                 stderr, "velmora-demo-server: cannot listen on 127.0.0.1:%d\n", portNumber);
