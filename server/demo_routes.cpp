@@ -81,8 +81,8 @@ ServerAnswer goodsIssuesForSap(DemoStore &store, const ServerRequest &request)
     query.to = dateBound(request.queryValue(QStringLiteral("to_date")), "to_date");
     query.branch = request.queryValue(QStringLiteral("branch"));
     query.size = positiveNumber(request.queryValue(QStringLiteral("size")), "size", 20, 1000);
-    query.page = positiveNumber(request.queryValue(QStringLiteral("page")), "page", 1,
-        std::numeric_limits<int>::max());
+    query.page = positiveNumber(
+        request.queryValue(QStringLiteral("page")), "page", 1, std::numeric_limits<int>::max());
     return ServerAnswer {200, store.goodsIssuesForSap(query), {}};
 }
 
@@ -198,36 +198,37 @@ void SignInDesk::signIn(const QString &username, const QString &password, Server
     }
     SignInRecord record = store_.signInRecord(username);
     QPointer<SignInDesk> self(this);
-    hashing_.start([self, record = std::move(record), username, password,
-                       reply = std::move(reply)]() mutable {
-        const QByteArray hash = DemoStore::hashPassword(password, record.salt);
-        if (!self)
-            return;
-        // Back on the server's thread, where the data lives.
-        QMetaObject::invokeMethod(self.data(),
-            [self, record = std::move(record), hash, username, reply = std::move(reply)] {
-                if (!self)
-                    return;
-                if (!record.accepts(hash)) {
-                    self->recordFailure(username);
-                    reply(message(401, QStringLiteral("Wrong user name or password.")));
-                    return;
-                }
-                self->failures_.remove(username);
-                try {
-                    const QString token = self->store_.issueToken(*record.userId);
-                    QJsonObject user = record.user;
-                    user.insert(QStringLiteral("token"), token);
-                    reply(ServerAnswer {200,
-                        QJsonObject {
-                            {QStringLiteral("data"), user}, {QStringLiteral("token"), token}},
-                        {}});
-                } catch (const Refusal &refusal) {
-                    reply(message(refusal.status, refusal.message));
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    hashing_.start(
+        [self, record = std::move(record), username, password, reply = std::move(reply)]() mutable {
+            const QByteArray hash = DemoStore::hashPassword(password, record.salt);
+            if (!self)
+                return;
+            // Back on the server's thread, where the data lives.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, record = std::move(record), hash, username, reply = std::move(reply)] {
+                    if (!self)
+                        return;
+                    if (!record.accepts(hash)) {
+                        self->recordFailure(username);
+                        reply(message(401, QStringLiteral("Wrong user name or password.")));
+                        return;
+                    }
+                    self->failures_.remove(username);
+                    try {
+                        const QString token = self->store_.issueToken(*record.userId);
+                        QJsonObject user = record.user;
+                        user.insert(QStringLiteral("token"), token);
+                        reply(ServerAnswer {200,
+                            QJsonObject {
+                                {QStringLiteral("data"), user}, {QStringLiteral("token"), token}},
+                            {}});
+                    } catch (const Refusal &refusal) {
+                        reply(message(refusal.status, refusal.message));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 ServerRoutes demoRoutes(DemoStore &store, SignInDesk &signIns)

@@ -105,8 +105,7 @@ DemoStore::DemoStore(const QString &path, bool reset, const QString &demoPasswor
         database.transaction();
         try {
             for (const QString &table : database.tables())
-                run(database,
-                    QStringLiteral("DROP TABLE \"%1\"").arg(QString(table).remove(u'"')));
+                run(database, QStringLiteral("DROP TABLE \"%1\"").arg(QString(table).remove(u'"')));
             createSchema();
             seed(demoPassword);
         } catch (...) {
@@ -302,7 +301,6 @@ void DemoStore::seed(const QString &demoPassword)
                     QString::fromLatin1(item->uom)});
         }
     }
-
 }
 
 SignInRecord DemoStore::signInRecord(const QString &username)

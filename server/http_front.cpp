@@ -13,22 +13,38 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 414: return "URI Too Long";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 414:
+        return "URI Too Long";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Unknown";
     }
 }
 
@@ -129,6 +145,11 @@ private:
         if (phase_ == Phase::Handshake || phase_ == Phase::Closing)
             return;
         buffer_ += socket_->readAll();
+        // More than one whole request may wait here while one is handled,
+        // but not without end.
+        if (buffer_.size()
+            > limits_.maxBodyBytes + limits_.maxHeaderBytes + limits_.maxTargetBytes + 4096)
+            return close();
         process();
     }
 
@@ -205,14 +226,15 @@ private:
             if (!ok || bodyLength_ < 0)
                 return refuse(400, QStringLiteral("The Content-Length is not a number."));
         }
+        // The route and the token are checked before a body is read, and
+        // before its size: only a signed-in client learns the limit.
+        if (routes_.screenHead)
+            if (std::optional<ServerAnswer> refusal = routes_.screenHead(request_))
+                return answer(std::move(*refusal), bodyLength_ > 0);
         if (bodyLength_ > limits_.maxBodyBytes)
             return refuse(413,
                 QStringLiteral("The request's body is larger than %1 bytes.")
                     .arg(limits_.maxBodyBytes));
-        // The route and the token are checked before a body is read.
-        if (routes_.screenHead)
-            if (std::optional<ServerAnswer> refusal = routes_.screenHead(request_))
-                return answer(std::move(*refusal), bodyLength_ > 0);
         phase_ = Phase::Body;
     }
 
@@ -283,9 +305,8 @@ HttpFront::HttpFront(HttpLimits limits, ServerRoutes routes, QObject *parent)
 {
     // Out of file handles the listening socket stops accepting; it is tried
     // again shortly rather than left paused for good.
-    connect(this, &QTcpServer::acceptError, this, [this] {
-        QTimer::singleShot(100, this, [this] { resumeAccepting(); });
-    });
+    connect(this, &QTcpServer::acceptError, this,
+        [this] { QTimer::singleShot(100, this, [this] { resumeAccepting(); }); });
 }
 
 HttpFront::~HttpFront()

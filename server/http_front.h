@@ -33,7 +33,10 @@ struct ServerRequest
     QByteArray body;
 
     QString queryValue(const QString &key) const;
-    QByteArray header(const QByteArray &lowerCaseName) const { return headers.value(lowerCaseName); }
+    QByteArray header(const QByteArray &lowerCaseName) const
+    {
+        return headers.value(lowerCaseName);
+    }
 };
 
 // An answer: a status and a JSON object.

@@ -115,9 +115,8 @@ int main(int argc, char *argv[])
             server.useTls(certificate, key);
         }
         server.setMaxPendingConnections(128);
-        const quint16 listening = server.listen(QHostAddress::LocalHost, quint16(portNumber))
-            ? server.serverPort()
-            : 0;
+        const quint16 listening
+            = server.listen(QHostAddress::LocalHost, quint16(portNumber)) ? server.serverPort() : 0;
         if (listening == 0) {
             std::fprintf(
                 stderr, "velmora-demo-server: cannot listen on 127.0.0.1:%d\n", portNumber);

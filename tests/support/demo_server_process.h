@@ -9,13 +9,17 @@
 class DemoServerProcess
 {
 public:
-    explicit DemoServerProcess(const QStringList &extraArguments = {})
+    // With no data file given, fresh data in a folder of its own.
+    explicit DemoServerProcess(
+        const QStringList &extraArguments = {}, const QString &dataFile = {}, bool reset = true)
     {
         process_.setProgram(QStringLiteral(VELMORA_DEMO_SERVER));
-        process_.setArguments(
-            QStringList {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                dir_.filePath(QStringLiteral("demo.sqlite")), QStringLiteral("--reset")}
-            + extraArguments);
+        QStringList arguments {QStringLiteral("--port"), QStringLiteral("0"),
+            QStringLiteral("--data"),
+            dataFile.isEmpty() ? dir_.filePath(QStringLiteral("demo.sqlite")) : dataFile};
+        if (reset)
+            arguments << QStringLiteral("--reset");
+        process_.setArguments(arguments + extraArguments);
         process_.start();
         const QRegularExpression urlLine(QStringLiteral("^(https?://127\\.0\\.0\\.1:\\d+)$"),
             QRegularExpression::MultilineOption);
@@ -36,6 +40,8 @@ public:
     }
 
     QUrl url() const { return url_; }
+    quint16 port() const { return quint16(url_.port()); }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
     bool isReady() const { return url_.isValid(); }
 
 private:
