@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-tools-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev
     qt6-l10n-tools libqt6svg6 libqt6sql6-sqlite qt6-qpa-plugins
     qcoro-qt6-dev qtkeychain-qt6-dev libsimdjson-dev nlohmann-json3-dev
     libbenchmark-dev libgl-dev openssl
