@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int pbkdf2Iterations = 120000;
-constexpr qint64 tokenLifetimeSeconds = 12 * 60 * 60;
 
 QByteArray passwordHash(const QString &password, const QByteArray &salt)
 {
@@ -345,7 +344,7 @@ QString DemoStore::issueToken(qint64 userId)
     run(db(), QStringLiteral("DELETE FROM tokens WHERE expires_at < ?"),
         {QDateTime::currentSecsSinceEpoch()});
     run(db(), QStringLiteral("INSERT INTO tokens (digest, user_id, expires_at) VALUES (?, ?, ?)"),
-        {tokenDigest(token), userId, QDateTime::currentSecsSinceEpoch() + tokenLifetimeSeconds});
+        {tokenDigest(token), userId, QDateTime::currentSecsSinceEpoch() + tokenLifetimeSeconds_});
     return token;
 }
 

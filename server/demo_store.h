@@ -56,6 +56,8 @@ public:
     SignInRecord signInRecord(const QString &username);
     static QByteArray hashPassword(const QString &password, const QByteArray &salt);
     QString issueToken(qint64 userId);
+    // How long a new token stays valid (12 hours unless set).
+    void setTokenLifetime(qint64 seconds) { tokenLifetimeSeconds_ = seconds; }
     // The user id behind a live token.
     std::optional<qint64> userForToken(const QString &token);
 
@@ -74,4 +76,5 @@ private:
     QSqlDatabase db() const;
 
     QString connection_;
+    qint64 tokenLifetimeSeconds_ = 12 * 60 * 60;
 };

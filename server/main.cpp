@@ -48,8 +48,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption maxBody(QStringLiteral("max-body-mb"),
         QStringLiteral("Largest request body in MB (default 8)."), QStringLiteral("MB"),
         QStringLiteral("8"));
+    const QCommandLineOption tokenLifetime(QStringLiteral("token-lifetime"),
+        QStringLiteral("Seconds a sign-in stays valid (default 43200, 12 hours)."),
+        QStringLiteral("SECONDS"), QStringLiteral("43200"));
     parser.addOptions({port, dataFile, reset, password, tlsCert, tlsKey, idleTimeout,
-        handshakeTimeout, maxConnections, maxBody});
+        handshakeTimeout, maxConnections, maxBody, tokenLifetime});
     parser.process(app);
 
     HttpLimits limits;
@@ -63,9 +66,10 @@ int main(int argc, char *argv[])
         }
         return true;
     };
-    qint64 idleSeconds = 0, handshakeSeconds = 0, connectionCap = 0, bodyMb = 0;
+    qint64 idleSeconds = 0, handshakeSeconds = 0, connectionCap = 0, bodyMb = 0, tokenSeconds = 0;
     if (!positive(idleTimeout, &idleSeconds) || !positive(handshakeTimeout, &handshakeSeconds)
-        || !positive(maxConnections, &connectionCap) || !positive(maxBody, &bodyMb))
+        || !positive(maxConnections, &connectionCap) || !positive(maxBody, &bodyMb)
+        || !positive(tokenLifetime, &tokenSeconds))
         return 2;
     limits.idleTimeout = std::chrono::seconds(qMin<qint64>(idleSeconds, 24 * 3600));
     limits.handshakeTimeout = std::chrono::seconds(qMin<qint64>(handshakeSeconds, 3600));
@@ -93,6 +97,7 @@ int main(int argc, char *argv[])
 
     try {
         DemoStore store(path, parser.isSet(reset), parser.value(password));
+        store.setTokenLifetime(qMin<qint64>(tokenSeconds, qint64(10) * 365 * 24 * 3600));
         SignInDesk signIns(store);
         HttpFront server(limits, demoRoutes(store, signIns));
         const bool tls = parser.isSet(tlsCert) || parser.isSet(tlsKey);

@@ -3,6 +3,7 @@
 #include "app/loading_overlay.h"
 #include "app/main_window.h"
 #include "app/responsive_layer.h"
+#include "app/sign_in_again.h"
 #include "global_bloc/auth/auth_bloc.h"
 #include "router/outlet.h"
 #include "shared/custom_dialog_box.h"
@@ -25,6 +26,7 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     , guard_(std::make_unique<RouteGuard>(dependencies.auth))
     , router_(std::make_unique<AppRouter>(*guard_, static_cast<PageFactory &>(*this)))
     , window_(std::make_unique<MainWindow>())
+    , api_(dependencies.api)
 {
     qApp->setPalette(theme_->palette(qApp->palette()));
     responsive_ = new ResponsiveLayer(router_->view(), window_.get());
@@ -37,6 +39,10 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
         [client = &dependencies.api.client()] { client->cancelAll(); });
     context_ = std::unique_ptr<AppContext>(
         new AppContext {*repos_, *authBloc_, *overlay_, *theme_, *router_, *window_});
+    // An expired sign-in is renewed over the open screen, losing nothing.
+    signInAgain_ = std::make_unique<SignInAgain>(
+        dependencies.auth, dependencies.store, *authBloc_, window_.get());
+    api_.setSignInRenewal(signInAgain_.get());
     // A sign-in that could not be kept must not go unnoticed.
     connect(&dependencies.store, &LocalStorageRepo::persistFailed, window_.get(),
         [window = window_.get()](const QString &reason, bool removal) {
@@ -51,6 +57,8 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
 
 MyApp::~MyApp()
 {
+    api_.setSignInRenewal(nullptr); // the API outlives this application object
+    signInAgain_.reset();
     window_.reset(); // pages go first: they refer to everything else
 }
 

@@ -10,6 +10,7 @@ class AuthRepo;
 class BaseAPI;
 class LocalStorageRepo;
 class ResponsiveLayer;
+class SignInAgain;
 
 // The application root: repositories, the global sign-in state, the theme,
 // the window with its loading overlay and responsive layer, and the routes.
@@ -56,4 +57,6 @@ private:
     LoadingOverlay *overlay_;
     ResponsiveLayer *responsive_;
     std::unique_ptr<AppContext> context_;
+    std::unique_ptr<SignInAgain> signInAgain_;
+    BaseAPI &api_;
 };

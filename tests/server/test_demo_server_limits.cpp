@@ -281,6 +281,18 @@ private Q_SLOTS:
         QVERIFY(!signInToken(tlsClient).isEmpty());
     }
 
+    // Tokens can be made to expire quickly, for trying an expired sign-in.
+    void tokensExpireAsSet()
+    {
+        DemoServerProcess brief({QStringLiteral("--token-lifetime"), QStringLiteral("1")});
+        QVERIFY(brief.isReady());
+        HttpClient http(HttpClientSettings::forServer(brief.url()));
+        const QByteArray key = signInToken(http).toUtf8();
+        QCOMPARE(exchange(brief.port(), get("/api/item/uom/getall", key)).status, 200);
+        QTest::qWait(2200);
+        QCOMPARE(exchange(brief.port(), get("/api/item/uom/getall", key)).status, 401);
+    }
+
     // --reset on a file that already holds recorded numbers and edited bills.
     void resetRebuildsAnEarlierFile()
     {

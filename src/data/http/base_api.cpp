@@ -1,6 +1,9 @@
 #include "data/http/base_api.h"
+#include "data/http/api_exception.h"
 #include "data/http/custom_throw_error.h"
 #include "data/http/http_client_settings.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -22,11 +25,34 @@ BaseAPI &BaseAPI::instance()
     return *api;
 }
 
-QCoro::Task<HttpResponse> BaseAPI::call(HttpRequest request, const QString &token)
+QCoro::Task<HttpResponse> BaseAPI::call(const HttpRequest &original, const QString &givenToken)
 {
-    request.headers
-        = {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}};
-    return sendMappingErrors(client_, request);
+    // Copied before the first suspension: the caller's values may be gone after it.
+    HttpRequest request = original;
+    QString token = givenToken;
+    for (bool repeated = false;; repeated = true) {
+        request.headers
+            = {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}};
+        std::optional<HttpClientError> failure;
+        try {
+            auto sending = client_.send(request);
+            co_return co_await std::move(sending);
+        } catch (const HttpClientError &error) {
+            failure = error;
+        }
+        const bool signInExpired = failure->kind == HttpClientError::Kind::BadStatus
+            && failure->response && failure->response->statusCode == 401;
+        if (!signInExpired || repeated || !renewal_)
+            CustomThrowError::throwError(*failure);
+        // The user signs in again and the call is repeated once, so nothing
+        // on screen is lost to an expired sign-in.
+        auto renewing = renewal_->renewedToken();
+        const std::optional<QString> renewed = co_await std::move(renewing);
+        if (!renewed)
+            throw CallCancelled(
+                QCoreApplication::translate("BaseAPI", "The call ended: you signed out."));
+        token = *renewed;
+    }
 }
 
 QCoro::Task<HttpResponse> BaseAPI::getAll(

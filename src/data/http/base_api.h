@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/http/http_client.h"
+#include "data/http/sign_in_renewal.h"
 #include "data/json/json_write.h"
 
 #include <QCoroTask>
@@ -17,6 +18,9 @@ public:
     static BaseAPI &instance();
 
     HttpClient &client() { return client_; }
+    // Who is asked for a new token when a call answers 401; without one the
+    // 401 ends the call like any other refusal.
+    void setSignInRenewal(SignInRenewal *renewal) { renewal_ = renewal; }
 
     QCoro::Task<HttpResponse> getAll(
         const QString &token, const QueryParams &query, const QString &path);
@@ -26,9 +30,10 @@ public:
         const QString &token, const OrderedJson &body, const QString &path);
 
 private:
-    QCoro::Task<HttpResponse> call(HttpRequest request, const QString &token);
+    QCoro::Task<HttpResponse> call(const HttpRequest &request, const QString &token);
 
     HttpClient &client_;
+    SignInRenewal *renewal_ = nullptr;
 };
 
 struct Credentials

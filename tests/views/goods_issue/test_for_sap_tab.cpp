@@ -5,6 +5,7 @@
 #include "data/repositories/auth_repo.h"
 #include "modal_dialogs.h"
 #include "router/outlet.h"
+#include "router/routes.h"
 #include "shared/grid_pager.h"
 #include "shared/grid_views.h"
 #include "views/goods_issue/presentation/for_sap_tab.h"
@@ -71,6 +72,7 @@ class TestForSapTab : public QObject, private AppFixture
     bool failLoads = false;
     std::optional<CannedReply> loadFault; // what the next goods-issue loads meet
     std::optional<CannedReply> updateFault; // what the next SAP number updates meet
+    std::optional<QByteArray> liveToken; // when set, other tokens are refused with 401
 
     ForSapTab *tab() const { return app->window().findChild<ForSapTab *>(); }
     QAbstractItemModel *grid() const
@@ -114,7 +116,19 @@ private Q_SLOTS:
         failLoads = false;
         loadFault.reset();
         updateFault.reset();
+        liveToken.reset();
         f->server->setHandler([this](const RecordedRequest &request) {
+            if (request.path == QLatin1String("/api/auth/login")) {
+                if (request.query.value(1).second != QLatin1String("right"))
+                    return CannedReply::json(
+                        R"({"message": "Wrong user name or password."})", 401, "Unauthorized");
+                liveToken = "t" + QByteArray::number(f->server->requests().size());
+                return CannedReply::json(
+                    "{\"data\": " + user + ", \"token\": \"" + *liveToken + "\"}");
+            }
+            if (liveToken && request.header("authorization") != "Bearer " + *liveToken)
+                return CannedReply::json(
+                    R"({"message": "Your session has expired."})", 401, "Unauthorized");
             if (request.path.endsWith(QLatin1String("/update/sap_num/"))) {
                 updates << request.body;
                 if (updateFault)
@@ -281,6 +295,88 @@ private Q_SLOTS:
         QVERIFY(settle());
         QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-41"));
         QCOMPARE(pager->currentPage(), 2);
+    }
+
+    // A sign-in that expires mid-work is renewed over the screen: the calls
+    // that met the 401 are repeated once with the new token, one dialog
+    // serves them all, and nothing selected is lost.
+    void expiredSignInKeepsTheWork()
+    {
+        tick(0);
+        tick(2);
+        const QList<qint64> selection = selectedIds();
+        liveToken = "revoked-elsewhere";
+        auto signInAgain = [this](const QString &password) {
+            QDialog *dialog = waitForModal(QStringLiteral("signInAgainDialog"));
+            if (!dialog)
+                return false;
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("signInAgainPasswordBox"));
+            box->setText(password);
+            QTest::mouseClick(
+                dialog->findChild<QPushButton *>(QStringLiteral("signInAgainSignInButton")),
+                Qt::LeftButton);
+            return true;
+        };
+        auto loadsWith = [this](const QByteArray &token) {
+            int count = 0;
+            for (const RecordedRequest &r : f->server->requests())
+                count += r.path.endsWith(QLatin1String("/get_for_sap/"))
+                    && r.header("authorization") == "Bearer " + token;
+            return count;
+        };
+
+        // Two loads meet the 401 at once: one dialog.
+        QVERIFY(reloadWithF5());
+        tab()->fetchBloc().add(LoadAllGoodsIssue {
+            {{"is_for_sap", "True"}, {"branch", "MAIN"}, {"size", "20"}, {"page", "1"}}});
+        QVERIFY(signInAgain(QStringLiteral("wrong")));
+        QDialog *dialog = waitForModal(QStringLiteral("signInAgainDialog"));
+        QTRY_VERIFY(dialog->findChild<QLabel *>(QStringLiteral("signInAgainError"))->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("signInAgainError"))->text(),
+            QStringLiteral("Wrong user name or password."));
+        QCOMPARE(
+            app->window().findChildren<QDialog *>(QStringLiteral("signInAgainDialog")).size(), 1);
+        QVERIFY(signInAgain(QStringLiteral("right")));
+        QVERIFY(settle());
+        QVERIFY2(tab()->fetchBloc().state().status == FetchingStatus::success,
+            qPrintable(tab()->fetchBloc().state().statusMessage));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(loadsWith(*liveToken), 2); // each repeated once
+        QCOMPARE(f->store->tokenText(), QString::fromUtf8(*liveToken));
+        QCOMPARE(grid()->rowCount(), 20);
+        QCOMPARE(selectedIds(), selection);
+
+        // An Update SAP that meets it is sent again with the same body.
+        const QByteArray firstToken = *liveToken;
+        liveToken = "revoked-again";
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+        QDialog *sap = waitForModal(QStringLiteral("sapNumberDialog"));
+        QVERIFY(sap);
+        QTest::keyClicks(
+            sap->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), QStringLiteral("4711"));
+        QTest::mouseClick(
+            sap->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QVERIFY(signInAgain(QStringLiteral("right")));
+        QTRY_COMPARE(updates.size(), 1); // the refused one is not recorded
+        QList<RecordedRequest> sent;
+        for (const RecordedRequest &r : f->server->requests())
+            if (r.path.endsWith(QLatin1String("/update/sap_num/")))
+                sent << r;
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].body, sent[1].body);
+        QCOMPARE(sent[1].header("authorization"), "Bearer " + *liveToken);
+        QVERIFY(*liveToken != firstToken);
+        QVERIFY(settle());
+
+        // Signing out instead ends the waiting call quietly and signs out.
+        liveToken = "revoked-for-good";
+        QVERIFY(reloadWithF5());
+        QDialog *last = waitForModal(QStringLiteral("signInAgainDialog"));
+        QVERIFY(last);
+        QTest::keyClick(last, Qt::Key_Escape);
+        QTRY_COMPARE(app->router().topLevelStack(), QStringList {Routes::login});
+        QVERIFY(!app->overlay().isShown());
+        QVERIFY(!waitForModal(QStringLiteral("errorMessageDialog"), false, 300));
     }
 
     // F5 in the grid, as a user back in the window after a dialog would press it.

@@ -122,6 +122,10 @@ private Q_SLOTS:
         saveFault.reset();
         listFault.reset();
         f->server->setHandler([this](const RecordedRequest &request) {
+            if (request.path == QLatin1String("/api/auth/login")) {
+                saveFault.reset(); // the new token is good
+                return CannedReply::json("{\"data\": " + user + ", \"token\": \"renewed\"}");
+            }
             if (request.path == QLatin1String("/api/bom/get_all"))
                 return listFault ? *listFault : CannedReply::json(bills(25));
             if (request.path == QLatin1String("/api/item/getall"))
@@ -544,6 +548,36 @@ private Q_SLOTS:
         pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
         QTRY_COMPARE(saves.size(), 1);
         QVERIFY(saves.first().body.contains(R"("base_weight":3.75)"));
+    }
+
+    // A save that meets an expired sign-in is sent again after the user
+    // signs in over the editor; the typed bill is never lost.
+    void expiredSignInKeepsTheTypedBill()
+    {
+        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
+        view->setCurrentIndex(list()->index(1, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseUomBox")), QStringLiteral("KG"));
+        find<QLineEdit>(QStringLiteral("baseWeightBox"))->setText(QStringLiteral("3.75"));
+        const QStringList typed = formShown();
+        saveFault = CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized");
+        QVERIFY(find<QPushButton>(QStringLiteral("submitButton"))->isEnabled());
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QDialog *again = waitForModal(QStringLiteral("signInAgainDialog"));
+        QVERIFY(again);
+        QCOMPARE(formShown(), typed);
+        again->findChild<QLineEdit *>(QStringLiteral("signInAgainPasswordBox"))
+            ->setText(QStringLiteral("secret"));
+        QTest::mouseClick(
+            again->findChild<QPushButton *>(QStringLiteral("signInAgainSignInButton")),
+            Qt::LeftButton);
+        QTRY_COMPARE(saves.size(), 1);
+        QCOMPARE(saves.first().header("authorization"), QByteArray("Bearer renewed"));
+        QVERIFY(saves.first().body.contains(R"("base_weight":3.75)"));
+        QVERIFY(waitForModal(QStringLiteral("successMessageDialog")));
     }
 
     void numberBoxFilter_data()
