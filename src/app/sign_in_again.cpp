@@ -79,6 +79,7 @@ void SignInAgain::open()
     dialog->setMinimumWidth(340);
 
     auto *layout = new QVBoxLayout(dialog);
+    layout->setSizeConstraint(QLayout::SetMinimumSize); // grows when an error shows
     auto *explanation = new QLabel(
         tr("Your sign-in has expired. Enter the password for %1 to continue.").arg(username),
         dialog);
