@@ -419,9 +419,7 @@ private Q_SLOTS:
         QTest::newRow("503 with a message")
             << "" << CannedReply::json(R"({"message": "Down for baking"})", 503, "Unavailable")
             << "Down for baking";
-        QTest::newRow("401 with a message")
-            << "" << CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized")
-            << "Token expired";
+        // A 401 asks for the password again instead: expiredSignInKeepsTheWork.
         QTest::newRow("never answers") << "" << CannedReply::silent() << "Connection timed out";
         QTest::newRow("wrong shape")
             << "" << CannedReply::json(R"({"data": [{"id": 1, "reference": "GI-1", "transdate":
