@@ -83,6 +83,10 @@ ServerAnswer goodsIssuesForSap(DemoStore &store, const ServerRequest &request)
     query.size = positiveNumber(request.queryValue(QStringLiteral("size")), "size", 20, 1000);
     query.page = positiveNumber(
         request.queryValue(QStringLiteral("page")), "page", 1, std::numeric_limits<int>::max());
+    const QString forSap = request.queryValue(QStringLiteral("is_for_sap"));
+    if (!forSap.isEmpty() && forSap != QLatin1String("True") && forSap != QLatin1String("False"))
+        throw Refusal(400, QStringLiteral("\"is_for_sap\" must be True or False."));
+    query.posted = forSap == QLatin1String("False");
     return ServerAnswer {200, store.goodsIssuesForSap(query), {}};
 }
 

@@ -360,7 +360,8 @@ std::optional<qint64> DemoStore::userForToken(const QString &token)
 
 QJsonObject DemoStore::goodsIssuesForSap(const GoodsIssueQuery &q)
 {
-    QString where = QStringLiteral("sap_number IS NULL");
+    QString where = q.posted ? QStringLiteral("sap_number IS NOT NULL")
+                             : QStringLiteral("sap_number IS NULL");
     QVariantList values;
     if (q.from) {
         where += QStringLiteral(" AND date(transdate) >= date(?)");
@@ -383,8 +384,10 @@ QJsonObject DemoStore::goodsIssuesForSap(const GoodsIssueQuery &q)
     QVariantList pageValues = values;
     pageValues << q.size << qint64(q.page - 1) * q.size;
     QSqlQuery headers = run(db(),
-        QStringLiteral("SELECT %1 FROM issues WHERE %2 ORDER BY transdate, id LIMIT ? OFFSET ?")
-            .arg(issueColumns.join(u','), where),
+        QStringLiteral("SELECT %1 FROM issues WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+            .arg(issueColumns.join(u','), where,
+                q.posted ? QStringLiteral("transdate DESC, id DESC")
+                         : QStringLiteral("transdate, id")),
         pageValues);
     QJsonArray data;
     QList<qint64> ids;

@@ -27,6 +27,7 @@ struct GoodsIssueQuery
     QString branch;
     int size = 20;
     int page = 1;
+    bool posted = false; // those with a SAP number, newest first, instead of those without
 };
 
 // What a sign-in needs to know of a user before the password is checked.

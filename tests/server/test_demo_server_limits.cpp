@@ -185,6 +185,18 @@ private Q_SLOTS:
                           OrderedJson {{"ids", {first, first}}, {"sap_number", 99001}}, updatePath))
                 .messageText(),
             QStringLiteral("SAP number 99001 recorded on 1 goods issue."));
+        // "False" lists the posted ones, each with its number.
+        const auto posted = PaginatedResultGoodsIssue::fromJson(
+            awaitTask(api.getAll(QString::fromUtf8(token),
+                          {{"is_for_sap", "False"}, {"size", "1000"}}, issuesPath))
+                .json->root());
+        QVERIFY(!posted.data.isEmpty());
+        bool found = false;
+        for (const auto &issue : posted.data) {
+            QVERIFY(issue.sapNumber.has_value());
+            found = found || (*issue.id == first && *issue.sapNumber == 99001);
+        }
+        QVERIFY(found);
     }
 
     // Twenty wrong sign-ins at once are hashed beside the other calls: a read

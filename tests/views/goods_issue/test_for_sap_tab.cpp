@@ -835,15 +835,36 @@ private Q_SLOTS:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("03/07/2024 02:05 PM"));
 
         view->horizontalHeader()->resizeSection(2, 333);
-        // Leaving the tab discards it; coming back builds it afresh with the same widths.
+        tick(1);
+        // A look at the other tab keeps this one: grid, widths and selection.
         auto *tabs = find<QTabBar>(QStringLiteral("goodsIssueTabs"));
         tabs->setCurrentIndex(1);
         tabs->setCurrentIndex(0);
         QVERIFY(settle());
-        QTRY_VERIFY(find<QTableView>(QStringLiteral("goodsIssueGrid")) != view);
-        QCOMPARE(
-            find<QTableView>(QStringLiteral("goodsIssueGrid"))->horizontalHeader()->sectionSize(2),
-            333);
+        QCOMPARE(find<QTableView>(QStringLiteral("goodsIssueGrid")), view);
+        QCOMPARE(view->horizontalHeader()->sectionSize(2), 333);
+        QCOMPARE(selectedIds(), QList<qint64> {2});
+    }
+
+    // "Done" lists what carries a SAP number, asked with is_for_sap=False;
+    // an issue without one is never shown there, whatever the server sends.
+    void doneTabListsOnlyPosted()
+    {
+        const CannedReply posted = CannedReply::json(R"({"data": [
+            {"id": 9, "reference": "GI-9", "transdate": "2024-03-08T10:00:00", "sap_number": 4711,
+             "remarks": "", "issue_row": []},
+            {"id": 8, "reference": "GI-8", "transdate": "2024-03-07T10:00:00", "sap_number": null,
+             "remarks": "", "issue_row": []}],
+            "pagination": {"total": 2, "pages": 1, "current_page": 1}})");
+        loadFault = posted;
+        find<QTabBar>(QStringLiteral("goodsIssueTabs"))->setCurrentIndex(1);
+        QTRY_VERIFY(find<QTableView>(QStringLiteral("postedIssuesGrid")));
+        auto *done = find<QTableView>(QStringLiteral("postedIssuesGrid"));
+        QTRY_COMPARE(done->model()->rowCount(), 1);
+        QCOMPARE(done->model()->index(0, 0).data().toString(), QStringLiteral("GI-9"));
+        QCOMPARE(done->model()->index(0, 2).data().toString(), QStringLiteral("4711"));
+        QVERIFY(lastQuery().startsWith("is_for_sap=False&"));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 

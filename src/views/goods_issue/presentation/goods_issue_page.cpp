@@ -1,5 +1,6 @@
 #include "views/goods_issue/presentation/goods_issue_page.h"
 #include "shared/page_header.h"
+#include "views/goods_issue/presentation/done_tab.h"
 #include "views/goods_issue/presentation/for_sap_tab.h"
 
 #include <QStackedWidget>
@@ -41,13 +42,17 @@ void GoodsIssuePage::select(int index)
     if (index == selectedIndex_)
         return;
     selectedIndex_ = index;
-    while (content_->count() > 0) {
-        QWidget *old = content_->widget(0);
-        content_->removeWidget(old);
-        old->deleteLater();
+    // Each tab is made once and kept, so a half-made selection, the filters
+    // and the page survive a look at the other tab.
+    if (index == 1) {
+        if (!doneTab_) {
+            doneTab_ = new DoneTab(context_);
+            content_->addWidget(doneTab_);
+        } else {
+            doneTab_->reload(); // issues may have been posted meanwhile
+        }
+        content_->setCurrentWidget(doneTab_);
+    } else {
+        content_->setCurrentIndex(0);
     }
-    QWidget *next = index == 0 ? makeForSapContent() : new QWidget;
-    if (index != 0)
-        next->setObjectName(QStringLiteral("doneTab"));
-    content_->addWidget(next);
 }

@@ -4,11 +4,12 @@
 
 #include <QWidget>
 
+class DoneTab;
 class QTabBar;
 class QStackedWidget;
 
-// "Goods Issue" with the tabs "For Sap" and "Done". The For-SAP content
-// exists only while its tab is selected: leaving the tab discards it.
+// "Goods Issue" with the tabs "For Sap" and "Done". Each tab's content is
+// made when first shown and kept while the page lives.
 class GoodsIssuePage : public QWidget
 {
     Q_OBJECT
@@ -26,4 +27,5 @@ private:
     QTabBar *tabs_;
     QStackedWidget *content_;
     int selectedIndex_ = 0;
+    DoneTab *doneTab_ = nullptr;
 };
