@@ -20,9 +20,9 @@ void MainWindow::setCloseHandler(QObject *owner, std::function<void()> handler)
     handlers_.append({owner, std::move(handler)});
 }
 
-void MainWindow::setUpAndShow()
+void MainWindow::setUpAndShow(bool placeAsNew)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && placeAsNew) {
         // The frame is not known before the window is shown: leave room for
         // a usual title bar now and correct once it is known.
         const QRect available = screen->availableGeometry();

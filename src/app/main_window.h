@@ -21,7 +21,7 @@ public:
 
     // Size kept, minimum size, centred, shown activated even when minimised;
     // the whole window, frame included, within the screen's free area.
-    void setUpAndShow();
+    void setUpAndShow(bool placeAsNew = true); // false: keep a restored size and place
 
 Q_SIGNALS:
     void closeRequested();

@@ -1,9 +1,11 @@
 #include "app/my_app.h"
 #include "app/app_repo_provider.h"
+#include "app/layout_memory.h"
 #include "app/loading_overlay.h"
 #include "app/main_window.h"
 #include "app/responsive_layer.h"
 #include "app/sign_in_again.h"
+
 #include "global_bloc/auth/auth_bloc.h"
 #include "router/outlet.h"
 #include "shared/custom_dialog_box.h"
@@ -13,6 +15,7 @@
 #include "views/main/main_wrapper_page.h"
 #include "views/master_data/boms/presentation/bom_pages.h"
 #include "views/master_data/products/products_page.h"
+#include <QSettings>
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -33,12 +36,17 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     auto *layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(responsive_);
+    if (dependencies.rememberLayout) {
+        settings_ = std::make_unique<QSettings>();
+        layout_ = std::make_unique<LayoutMemory>(*settings_);
+        layout_->restoreColumns(); // before any grid is made
+    }
     overlay_ = new LoadingOverlay(window_.get());
     // Every call runs under the veil, so Esc on it calls off whatever waits.
     connect(overlay_, &LoadingOverlay::cancelRequested, this,
         [client = &dependencies.api.client()] { client->cancelAll(); });
-    context_ = std::unique_ptr<AppContext>(
-        new AppContext {*repos_, *authBloc_, *overlay_, *theme_, *router_, *window_});
+    context_ = std::unique_ptr<AppContext>(new AppContext {
+        *repos_, *authBloc_, *overlay_, *theme_, *router_, *window_, layout_.get()});
     // An expired sign-in is renewed over the open screen, losing nothing.
     signInAgain_ = std::make_unique<SignInAgain>(
         dependencies.auth, dependencies.store, *authBloc_, window_.get());
@@ -57,6 +65,10 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
 
 MyApp::~MyApp()
 {
+    if (layout_) {
+        layout_->saveWindow(window_.get());
+        layout_->saveColumns();
+    }
     api_.setSignInRenewal(nullptr); // the API outlives this application object
     signInAgain_.reset();
     window_.reset(); // pages go first: they refer to everything else
@@ -66,7 +78,8 @@ void MyApp::start(const QString &initialPath)
 {
     if (!router_->navigate(initialPath))
         router_->navigate(QStringLiteral("/"));
-    window_->setUpAndShow();
+    const bool restored = layout_ && layout_->restoreWindow(window_.get());
+    window_->setUpAndShow(!restored);
 }
 
 QWidget *MyApp::makeLoginPage()

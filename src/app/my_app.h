@@ -11,6 +11,8 @@ class BaseAPI;
 class LocalStorageRepo;
 class ResponsiveLayer;
 class SignInAgain;
+class LayoutMemory;
+class QSettings;
 
 // The application root: repositories, the global sign-in state, the theme,
 // the window with its loading overlay and responsive layer, and the routes.
@@ -24,6 +26,7 @@ public:
         LocalStorageRepo &store;
         AuthRepo &auth;
         BaseAPI &api;
+        bool rememberLayout = false; // in the settings file, across runs
     };
 
     explicit MyApp(Dependencies dependencies, QObject *parent = nullptr);
@@ -58,5 +61,7 @@ private:
     ResponsiveLayer *responsive_;
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<SignInAgain> signInAgain_;
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<LayoutMemory> layout_;
     BaseAPI &api_;
 };

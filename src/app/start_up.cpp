@@ -40,7 +40,7 @@ QCoro::Task<> startUp(QApplication &app, const AppConfig &config, std::unique_pt
         co_return;
     }
     root = std::make_unique<MyApp>(MyApp::Dependencies {
-        LocalStorageRepo::instance(), AuthRepo::instance(), BaseAPI::instance()});
+        LocalStorageRepo::instance(), AuthRepo::instance(), BaseAPI::instance(), true});
     root->start(config.initialRoute);
     // The start-up benchmark asks to be told when the first window is up.
     if (qEnvironmentVariableIsSet("VELMORA_REPORT_READY"))

@@ -71,10 +71,10 @@ MessageDialog::MessageDialog(
     scroll->setAccessibleName(tr("Message"));
     scroll->setAccessibleDescription(shown);
     // Short messages show whole; only a long one scrolls.
-    const int textHeight = contentLabel->fontMetrics()
-                               .boundingRect(QRect(0, 0, 300, 100000),
-                                   Qt::TextWordWrap | Qt::TextExpandTabs, shown)
-                               .height();
+    const int textHeight
+        = contentLabel->fontMetrics()
+              .boundingRect(QRect(0, 0, 300, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, shown)
+              .height();
     scroll->setMinimumHeight(qMin(textHeight + 12, 480));
     layout->addWidget(scroll, 1);
 
@@ -92,9 +92,20 @@ void setDialogFrame(QDialog *dialog)
 
 void MessageDialog::addAction(const QString &caption, bool filled, std::function<void()> then)
 {
+    addButton(caption, filled, std::move(then), !filled);
+}
+
+void MessageDialog::addSideAction(const QString &caption, std::function<void()> then)
+{
+    addButton(caption, false, std::move(then), false);
+}
+
+void MessageDialog::addButton(
+    const QString &caption, bool filled, std::function<void()> then, bool mayCancel)
+{
     const int index = int(outcomes_.size());
     outcomes_.append(then);
-    if (!filled && cancelling_ < 0)
+    if (mayCancel && cancelling_ < 0)
         cancelling_ = index;
     auto press = [this, index] { finish(outcomes_[index]); };
     auto *button = filled

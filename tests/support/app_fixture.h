@@ -32,10 +32,11 @@ struct AppFixture
         f->store->write(LocalStorageRepo::userDataKey, QString::fromUtf8(userJson));
     }
 
-    bool launchApp(const QString &path = QStringLiteral("/"))
+    bool launchApp(const QString &path = QStringLiteral("/"), bool rememberLayout = false)
     {
         auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
-        app = std::make_unique<MyApp>(MyApp::Dependencies {*f->store, *auth, *f->api});
+        app = std::make_unique<MyApp>(
+            MyApp::Dependencies {*f->store, *auth, *f->api, rememberLayout});
         app->start(path);
         return QTest::qWaitForWindowExposed(&app->window());
     }

@@ -1,5 +1,6 @@
 #include "views/main/main_wrapper_page.h"
 #include "app/app_repo_provider.h"
+#include "app/layout_memory.h"
 #include "app/main_window.h"
 #include "data/repositories/auth_repo.h"
 #include "data/repositories/local_storage_repo.h"
@@ -7,6 +8,7 @@
 #include "router/app_router.h"
 #include "router/outlet.h"
 #include "shared/confirm_close.h"
+#include "shared/copy_notice.h"
 #include "shared/custom_dialog_box.h"
 #include <QApplication>
 #include <QDialog>
@@ -186,10 +188,10 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
     context_.window.setCloseHandler(this, [this] { confirmClose(); });
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, [this] { showShortcuts(this); });
+    connect(help, &QShortcut::activated, this, [this] { showShortcuts(this, context_.layout); });
 }
 
-void showShortcuts(QWidget *page)
+void showShortcuts(QWidget *page, LayoutMemory *layout)
 {
     auto *dialog = new MessageDialog(page->window(),
         QCoreApplication::translate("MainWrapperPage", "Keyboard shortcuts"),
@@ -208,6 +210,18 @@ void showShortcuts(QWidget *page)
         false);
     dialog->setObjectName(QStringLiteral("shortcutsDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (layout) {
+        // Column widths, rows per page, panels and the window's place.
+        QPointer<QWidget> guarded(page);
+        dialog->addSideAction(
+            QCoreApplication::translate("MainWrapperPage", "Reset layout"), [layout, guarded] {
+                layout->reset();
+                if (guarded)
+                    showNotice(guarded,
+                        QCoreApplication::translate("MainWrapperPage",
+                            "The layout is reset; the next start opens with the default one."));
+            });
+    }
     dialog->addAction(QCoreApplication::translate("MainWrapperPage", "OK"), true);
     dialog->open();
 }

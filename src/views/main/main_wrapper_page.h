@@ -1,5 +1,7 @@
 #pragma once
 
+class LayoutMemory;
+
 #include "app/app_context.h"
 #include "router/routes.h"
 
@@ -48,7 +50,7 @@ private:
 };
 
 // Lists the keyboard shortcuts (F1).
-void showShortcuts(QWidget *page);
+void showShortcuts(QWidget *page, LayoutMemory *layout = nullptr);
 
 // The frame a signed-in user works in: the pane and the outlet "home_page".
 class MainWrapperPage : public QWidget

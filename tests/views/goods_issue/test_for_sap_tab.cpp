@@ -1,3 +1,4 @@
+#include "app/layout_memory.h"
 #include "app/main_window.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
@@ -6,6 +7,7 @@
 #include "modal_dialogs.h"
 #include "router/outlet.h"
 #include "router/routes.h"
+#include "shared/grid_columns.h"
 #include "shared/grid_pager.h"
 #include "shared/grid_views.h"
 #include "views/goods_issue/presentation/for_sap_tab.h"
@@ -21,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -844,6 +847,71 @@ private Q_SLOTS:
         QCOMPARE(find<QTableView>(QStringLiteral("goodsIssueGrid")), view);
         QCOMPARE(view->horizontalHeader()->sectionSize(2), 333);
         QCOMPARE(selectedIds(), QList<qint64> {2});
+    }
+
+    // Column widths, rows per page and the window's size come back at the
+    // next start; a kept value that no longer fits is ignored.
+    void layoutIsKeptAcrossRuns_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("as left") << "";
+        QTest::newRow("column gone, width not a number") << "columns";
+        QTest::newRow("screen gone") << "screen";
+        QTest::newRow("reset") << "reset";
+    }
+
+    void layoutIsKeptAcrossRuns()
+    {
+        QFETCH(QString, damage);
+        QCoreApplication::setOrganizationName(QStringLiteral("velmora-layout-test"));
+        QSettings().clear();
+        auto forgetWidths = [] {
+            for (ColumnModel &column : GoodsIssueTableSettings::tableColumns())
+                column.width = std::numeric_limits<double>::quiet_NaN();
+        };
+        forgetWidths();
+        tearDownApp();
+        QVERIFY(launchApp(QStringLiteral("/"), true));
+        QVERIFY(settle());
+        find<QTableView>(QStringLiteral("goodsIssueGrid"))
+            ->horizontalHeader()
+            ->resizeSection(2, 250);
+        auto *sizes = find<QComboBox>(QStringLiteral("rowsPerPageBox"));
+        sizes->setCurrentIndex(1);
+        Q_EMIT sizes->activated(1);
+        QVERIFY(settle());
+        app->window().showNormal();
+        app->window().resize(900, 600);
+        if (damage == QLatin1String("screen"))
+            app->window().move(40000, 40000);
+        if (damage == QLatin1String("reset"))
+            app->context().layout->reset();
+        tearDownApp();
+        forgetWidths();
+        if (damage == QLatin1String("columns")) {
+            QSettings settings;
+            for (const QString &key : settings.allKeys())
+                if (key.contains(QLatin1String("columns/goodsIssues/")))
+                    settings.setValue(key, QStringLiteral("wide"));
+            settings.setValue(QStringLiteral("layout/columns/goodsIssues/6e6f6e65"), 300);
+            settings.setValue(QStringLiteral("layout/forSap/rowsPerPage"), 7);
+        }
+
+        QVERIFY(launchApp(QStringLiteral("/"), true));
+        QVERIFY(settle());
+        const bool kept = damage.isEmpty() || damage == QLatin1String("screen");
+        QCOMPARE(lastQuery().contains("size=50"), kept);
+        const int width = find<QTableView>(QStringLiteral("goodsIssueGrid"))
+                              ->horizontalHeader()
+                              ->sectionSize(2);
+        QVERIFY2(kept ? width == 250 : width != 250, qPrintable(QString::number(width)));
+        if (damage.isEmpty())
+            QCOMPARE(app->window().size(), QSize(900, 600));
+        if (damage == QLatin1String("screen"))
+            QVERIFY(app->window().screen()->availableGeometry().intersects(
+                app->window().frameGeometry()));
+        QSettings().clear();
+        forgetWidths();
     }
 
     // "Done" lists what carries a SAP number, asked with is_for_sap=False;

@@ -1,5 +1,6 @@
 #include "views/goods_issue/presentation/for_sap_tab.h"
 #include "app/app_repo_provider.h"
+#include "app/layout_memory.h"
 #include "data/repositories/auth_repo.h"
 #include "shared/copy_notice.h"
 #include "shared/custom_buttons.h"
@@ -43,6 +44,9 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
               : QString())
 {
     setObjectName(QStringLiteral("forSapTab"));
+    if (context_.layout)
+        rowsPerPage_ = context_.layout->rowsPerPage(
+            QStringLiteral("forSap"), rowsPerPage_, rowsPerPageChoices_);
     filters_ = new BaseGoodsIssue(
         context_, userBranch_,
         [this](const GoodsIssueFilters &f) {
@@ -64,7 +68,14 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
     splitter_->installEventFilter(this);
-    connect(splitter_, &QSplitter::splitterMoved, this, [this] { userSizedPanels_ = true; });
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        userSizedPanels_ = true;
+        if (context_.layout)
+            context_.layout->setSplitterState(QStringLiteral("forSap"), splitter_->saveState());
+    });
+    if (context_.layout
+        && splitter_->restoreState(context_.layout->splitterState(QStringLiteral("forSap"))))
+        userSizedPanels_ = true; // as the user left it last time
 
     selectAll_ = new SelectAllCheckBox(tr("Select All"));
     selectAll_->setObjectName(QStringLiteral("selectAllCheckBox"));
@@ -121,6 +132,8 @@ QWidget *ForSapTab::buildGridPanel()
         onPageSizeChanged(n, f.startDate, f.endDate, f.branch);
         rowsPerPage_ = n;
         pager_->setRowsPerPage(n);
+        if (context_.layout)
+            context_.layout->setRowsPerPage(QStringLiteral("forSap"), n);
     });
     auto *gridLayout = new QVBoxLayout(gridPanel_);
     gridLayout->setContentsMargins(0, 0, 0, 0);
