@@ -92,7 +92,9 @@ void applyColumnList(
         header->setMinimumSectionSize(narrowestColumn);
         QObject::connect(header, &QHeaderView::sectionResized, header,
             [&columns, header](int index, int, int newSize) {
-                if (index >= columns.size() || header->property("autoSizing").toBool())
+                // A stretching column follows the view, not the user.
+                if (index >= columns.size() || header->property("autoSizing").toBool()
+                    || header->sectionResizeMode(index) == QHeaderView::Stretch)
                     return;
                 columns[index].width = newSize;
                 QVariantList natural = header->property("naturalWidths").toList();
