@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -912,6 +913,59 @@ private Q_SLOTS:
                 app->window().frameGeometry()));
         QSettings().clear();
         forgetWidths();
+    }
+
+    // After Select All on a page, every issue that matches can follow, in
+    // the server's order and once each; Cancel leaves the selection as it was.
+    void selectAllThatMatch()
+    {
+        auto *offer = find<QPushButton>(QStringLiteral("selectAllMatchingButton"));
+        QVERIFY(!offer->isVisible());
+        find<QCheckBox>(QStringLiteral("selectAllCheckBox"))->click();
+        QVERIFY(offer->isVisible());
+        QCOMPARE(offer->text(), QStringLiteral("Select all 45 goods issues that match"));
+
+        loadFault = CannedReply::silent();
+        offer->click();
+        QProgressDialog *progress = nullptr;
+        QTRY_VERIFY((progress = app->window().findChild<QProgressDialog *>(
+                         QStringLiteral("selectAllMatchingProgress"))));
+        QVERIFY(f->server->waitForRequests(2));
+        QVERIFY(!app->overlay().isShown()); // the progress is not hidden under the veil
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton); // its Cancel
+        QTRY_VERIFY(!app->window().findChild<QProgressDialog *>(
+            QStringLiteral("selectAllMatchingProgress")));
+        QCOMPARE(selectedIds().size(), 20);
+        QVERIFY(!QApplication::activeModalWidget());
+
+        loadFault.reset();
+        QTRY_VERIFY(offer->isVisible());
+        offer->click();
+        QTRY_COMPARE(selectedIds().size(), 45);
+        QList<qint64> expected;
+        for (qint64 id = 1; id <= 45; ++id)
+            expected << id;
+        QCOMPARE(selectedIds(), expected);
+        QVERIFY(lastQuery().endsWith("size=1000&page=1"));
+        QVERIFY(!offer->isVisible());
+        QVERIFY(find<QLabel>(QStringLiteral("selectionSummary"))
+                    ->text()
+                    .startsWith(QLatin1String("45 goods issues selected")));
+        find<QPushButton>(QStringLiteral("clearSelectionButton"))->click();
+        QVERIFY(selectedIds().isEmpty());
+
+        // Above the bound it is refused plainly.
+        total = 20001;
+        QVERIFY(reloadWithF5());
+        QVERIFY(settle());
+        find<QCheckBox>(QStringLiteral("selectAllCheckBox"))->click();
+        offer->click();
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+        QVERIFY(error);
+        QVERIFY(error->findChild<QLabel *>(QStringLiteral("dialogContent"))
+                    ->text()
+                    .startsWith(QLatin1String("20001 goods issues match the filters")));
+        QCOMPARE(selectedIds().size(), 20);
     }
 
     // "Done" lists what carries a SAP number, asked with is_for_sap=False;

@@ -7,6 +7,7 @@
 #include "shared/custom_dialog_box.h"
 #include "shared/grid_pager.h"
 #include "shared/grid_views.h"
+#include "utils/failure_text.h"
 #include "utils/formatters.h"
 #include "views/goods_issue/data/for_sap_selection.h"
 #include "views/goods_issue/presentation/goods_issue_details_dialog.h"
@@ -18,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -90,7 +93,18 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->addWidget(splitter_, 1);
     bodyLayout->addSpacing(10);
-    bodyLayout->addWidget(selectAll_);
+    selectAllMatching_ = new CustomButton(
+        QString(), [this] { selectAllMatching(); }, body);
+    selectAllMatching_->setObjectName(QStringLiteral("selectAllMatchingButton"));
+    selectAllMatching_->setAccessibleDescription(
+        tr("Adds every goods issue that matches the filters, on every page, to the selection"));
+    selectAllMatching_->hide();
+    auto *selectAllRow = new QHBoxLayout;
+    selectAllRow->addWidget(selectAll_);
+    selectAllRow->addSpacing(12);
+    selectAllRow->addWidget(selectAllMatching_);
+    selectAllRow->addStretch();
+    bodyLayout->addLayout(selectAllRow);
     filters_->setContent(body);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -354,6 +368,95 @@ void ForSapTab::renderSelection()
             : state == SelectAllState::mixed                  ? Qt::PartiallyChecked
                                                               : Qt::Unchecked);
     selectAll_->setEnabled(!page.isEmpty());
+
+    // A whole page ticked with more behind it: the rest can follow.
+    const auto &pagination = fetch_.state().result.pagination;
+    const qint64 matching = pagination ? pagination->total : 0;
+    selectAllMatching_->setText(tr("Select all %1 goods issues that match").arg(matching));
+    selectAllMatching_->setAccessibleName(selectAllMatching_->text());
+    selectAllMatching_->setVisible(state == SelectAllState::ticked && matching > page.size()
+        && selected_.size() < matching && !selectingAllMatching_);
+}
+
+QCoro::Task<> ForSapTab::selectAllMatching()
+{
+    QPointer<ForSapTab> self(this);
+    const auto &pagination = fetch_.state().result.pagination;
+    const qint64 matching = pagination ? pagination->total : 0;
+    if (selectingAllMatching_ || matching <= 0)
+        co_return;
+    if (matching > mostMatchingAtOnce) {
+        CustomDialogBox::errorMessage(this,
+            tr("%1 goods issues match the filters; at most %2 can be selected at once. Narrow "
+               "the filters (dates or branch) and try again.")
+                .arg(matching)
+                .arg(mostMatchingAtOnce));
+        co_return;
+    }
+    constexpr int pageSize = 1000;
+    const int pages = int((matching + pageSize - 1) / pageSize);
+    // Its own progress and Cancel, not the veil, which would hide them.
+    auto *progress = new QProgressDialog(
+        tr("Selecting the goods issues that match…"), tr("Cancel"), 0, pages, this);
+    progress->setObjectName(QStringLiteral("selectAllMatchingProgress"));
+    progress->setWindowTitle(tr("Select all that match"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setValue(0);
+    auto cancelled = std::make_shared<bool>(false);
+    connect(progress, &QProgressDialog::canceled, this, [this, cancelled] {
+        *cancelled = true;
+        context_.repos.api().client().cancelAll(); // the page on its way too
+    });
+    selectingAllMatching_ = true;
+    renderSelection();
+
+    // In the server's order after what was selected, each issue once.
+    QList<GoodsIssueHeaderModel> gathered = selected_;
+    QSet<qint64> ids;
+    for (const GoodsIssueHeaderModel &header : std::as_const(gathered))
+        if (header.id)
+            ids.insert(*header.id);
+    std::exception_ptr failure;
+    for (int page = 1; page <= pages && !*cancelled; ++page) {
+        GoodsIssueQuery query = shownQuery_;
+        query.size = pageSize;
+        query.page = page;
+        try {
+            auto fetching = repo_.getForSap(query.params());
+            const HttpResponse answer = co_await std::move(fetching);
+            if (!self)
+                co_return;
+            const auto result = PaginatedResultGoodsIssue::fromJson(answer.json->root());
+            for (const GoodsIssueHeaderModel &header : result.data)
+                if (header.id && !ids.contains(*header.id)) {
+                    ids.insert(*header.id);
+                    gathered << header.withSelected(true);
+                }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure)
+            break;
+        progress->setValue(page);
+    }
+    selectingAllMatching_ = false;
+    progress->hide();
+    progress->deleteLater();
+    if (*cancelled || wasCancelled(failure)) {
+        renderSelection(); // the selection as it was
+        co_return;
+    }
+    if (failure) {
+        renderSelection();
+        CustomDialogBox::errorMessage(this, failureText(failure));
+        co_return;
+    }
+    setSelection(std::move(gathered));
 }
 
 void ForSapTab::toggleSelectAll()
@@ -397,6 +500,7 @@ void ForSapTab::reactToList()
             return;
         }
         shownPage_ = requested_.pageNumber();
+        shownQuery_ = requested_;
         pager_->setTotal(total);
         pager_->setCurrentPage(shownPage_ - 1);
         break;

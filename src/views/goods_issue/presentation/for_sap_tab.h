@@ -9,6 +9,7 @@
 #include "views/goods_issue/presentation/base_goods_issue.h"
 
 #include <QCheckBox>
+#include <QCoroTask>
 #include <QSortFilterProxyModel>
 #include <QWidget>
 #include <memory>
@@ -53,6 +54,7 @@ public:
 
     void clearSelected();
     void onRefresh(const QString &branch, const QString &endDate, const QString &startDate);
+    static constexpr int mostMatchingAtOnce = 10000;
     void onClearFilter();
     void onPageChanged(int page, int rowPerPage, const QString &startDate, const QString &endDate,
         const QString &branch);
@@ -77,6 +79,7 @@ private:
     void askForSapNumber();
     void submitSapNumber(const QString &text);
     void toggleSelectAll();
+    QCoro::Task<> selectAllMatching();
     void sizePanels();
     void installShortcuts();
     QWidget *buildGridPanel();
@@ -101,6 +104,8 @@ private:
     };
     std::optional<ClearedSelection> clearedByLoad_;
     GoodsIssueQuery requested_; // the newest load: its answer is what shows
+    GoodsIssueQuery shownQuery_; // the load whose answer is on screen
+    bool selectingAllMatching_ = false;
     int shownPage_ = 1; // the page on screen, counted from 1
     PaginatedResultGoodsIssue shownResult_;
     bool userSizedPanels_ = false;
@@ -121,4 +126,5 @@ private:
     CustomButton *copyButton_;
     CustomFilledButton *updateSapButton_;
     SelectAllCheckBox *selectAll_;
+    CustomButton *selectAllMatching_;
 };
