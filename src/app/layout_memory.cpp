@@ -1,11 +1,15 @@
 #include "app/layout_memory.h"
 #include "shared/grid_columns.h"
+#include "shared/grid_views.h"
 #include "views/goods_issue/presentation/done_tab.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QSettings>
+#include <QTableView>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -103,9 +107,72 @@ void LayoutMemory::setSplitterState(const QString &screen, const QByteArray &sta
         settings_.setValue(QStringLiteral("layout/%1/splitter").arg(screen), state);
 }
 
+LayoutMemory::SortKeys LayoutMemory::sortKeys(const QString &grid, int columnCount) const
+{
+    // Kept as "column:a" or "column:d", the deciding one first.
+    SortKeys keys;
+    const QStringList kept
+        = settings_.value(QStringLiteral("layout/sort/%1").arg(grid)).toString().split(u',');
+    for (const QString &item : kept) {
+        bool ok = false;
+        const int column = item.section(u':', 0, 0).toInt(&ok);
+        const QString order = item.section(u':', 1);
+        if (!ok || column < 0 || column >= columnCount
+            || (order != QLatin1String("a") && order != QLatin1String("d")))
+            continue;
+        if (std::any_of(
+                keys.cbegin(), keys.cend(), [column](const auto &k) { return k.first == column; }))
+            continue;
+        keys.append(
+            {column, order == QLatin1String("a") ? Qt::AscendingOrder : Qt::DescendingOrder});
+    }
+    return keys;
+}
+
+void LayoutMemory::setSortKeys(const QString &grid, const SortKeys &keys)
+{
+    if (reset_)
+        return;
+    QStringList items;
+    for (const auto &[column, order] : keys)
+        items << QStringLiteral("%1:%2").arg(column).arg(
+            order == Qt::AscendingOrder ? QLatin1Char('a') : QLatin1Char('d'));
+    settings_.setValue(QStringLiteral("layout/sort/%1").arg(grid), items.join(u','));
+}
+
+std::optional<bool> LayoutMemory::navigationOpen() const
+{
+    const QVariant kept = settings_.value(QStringLiteral("layout/navigation/open"));
+    const QString text = kept.toString();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+void LayoutMemory::setNavigationOpen(bool open)
+{
+    if (!reset_)
+        settings_.setValue(QStringLiteral("layout/navigation/open"), open);
+}
+
 void LayoutMemory::reset()
 {
     settings_.remove(QStringLiteral("layout"));
     settings_.sync();
     reset_ = true;
+}
+
+void keepSorting(
+    LayoutMemory *layout, const QString &grid, QTableView *view, MultiColumnSortProxy &proxy)
+{
+    if (!layout)
+        return;
+    // Replayed oldest first, so the deciding column is sorted by last.
+    const LayoutMemory::SortKeys keys = layout->sortKeys(grid, proxy.columnCount());
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key)
+        view->sortByColumn(key->first, key->second);
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, view,
+        [layout, grid, &proxy] { layout->setSortKeys(grid, proxy.keys()); });
 }

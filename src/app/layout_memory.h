@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
+#include <utility>
 
+class MultiColumnSortProxy;
 class QSettings;
+class QTableView;
 class QWidget;
 
 // Keeps how the user arranged the program across runs, in the settings
@@ -30,6 +34,14 @@ public:
     QByteArray splitterState(const QString &screen) const;
     void setSplitterState(const QString &screen, const QByteArray &state);
 
+    // The columns a grid is sorted by, the deciding one first.
+    using SortKeys = QList<std::pair<int, Qt::SortOrder>>;
+    SortKeys sortKeys(const QString &grid, int columnCount) const;
+    void setSortKeys(const QString &grid, const SortKeys &keys);
+
+    std::optional<bool> navigationOpen() const;
+    void setNavigationOpen(bool open);
+
     // Forgets everything kept, and keeps nothing more until the program
     // ends, so that the next start opens with the default layout.
     void reset();
@@ -39,3 +51,9 @@ private:
     QSettings &settings_;
     bool reset_ = false;
 };
+
+// Sorts `view` as it was sorted last time and keeps each new sort, for the
+// grid kept under `grid`. Call once the view shows `proxy`; without a
+// layout memory nothing is kept.
+void keepSorting(
+    LayoutMemory *layout, const QString &grid, QTableView *view, MultiColumnSortProxy &proxy);

@@ -70,6 +70,8 @@ public:
     explicit MultiColumnSortProxy(QObject *parent = nullptr);
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The columns sorted by, the deciding one first.
+    const QList<std::pair<int, Qt::SortOrder>> &keys() const { return keys_; }
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;

@@ -178,6 +178,13 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
     layout->addWidget(pane_);
     layout->addWidget(outlet_, 1);
 
+    if (context_.layout) {
+        if (const std::optional<bool> open = context_.layout->navigationOpen())
+            pane_->setOpen(*open);
+        connect(pane_->findChild<QToolButton *>(QStringLiteral("paneToggle")),
+            &QToolButton::clicked, this,
+            [this] { context_.layout->setNavigationOpen(pane_->isOpen()); });
+    }
     for (int i = 0; i < items_.size(); ++i)
         connect(items_[i], &QToolButton::clicked, this, [this, i] { selectItem(i); });
     connect(signOut, &QToolButton::clicked, this,

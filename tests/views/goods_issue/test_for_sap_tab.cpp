@@ -881,6 +881,10 @@ private Q_SLOTS:
         sizes->setCurrentIndex(1);
         Q_EMIT sizes->activated(1);
         QVERIFY(settle());
+        find<QTableView>(QStringLiteral("goodsIssueGrid"))->sortByColumn(1, Qt::DescendingOrder);
+        auto *paneToggle = find<QToolButton>(QStringLiteral("paneToggle"));
+        const bool paneWasOpen = paneToggle->text() == QLatin1String("Close navigation");
+        paneToggle->click();
         app->window().showNormal();
         app->window().resize(900, 600);
         if (damage == QLatin1String("screen"))
@@ -896,6 +900,8 @@ private Q_SLOTS:
                     settings.setValue(key, QStringLiteral("wide"));
             settings.setValue(QStringLiteral("layout/columns/goodsIssues/6e6f6e65"), 300);
             settings.setValue(QStringLiteral("layout/forSap/rowsPerPage"), 7);
+            settings.setValue(
+                QStringLiteral("layout/sort/goodsIssues"), QStringLiteral("99:a,x:d"));
         }
 
         QVERIFY(launchApp(QStringLiteral("/"), true));
@@ -908,6 +914,13 @@ private Q_SLOTS:
         QVERIFY2(kept ? width == 250 : width != 250, qPrintable(QString::number(width)));
         if (damage.isEmpty())
             QCOMPARE(app->window().size(), QSize(900, 600));
+        auto *header = find<QTableView>(QStringLiteral("goodsIssueGrid"))->horizontalHeader();
+        QCOMPARE(header->sortIndicatorSection() == 1
+                && header->sortIndicatorOrder() == Qt::DescendingOrder,
+            kept);
+        QCOMPARE(find<QToolButton>(QStringLiteral("paneToggle"))->text()
+                == QLatin1String("Close navigation"),
+            damage != QLatin1String("reset") ? !paneWasOpen : paneWasOpen);
         if (damage == QLatin1String("screen"))
             QVERIFY(app->window().screen()->availableGeometry().intersects(
                 app->window().frameGeometry()));

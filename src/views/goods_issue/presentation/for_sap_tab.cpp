@@ -329,8 +329,10 @@ void ForSapTab::renderList()
     auto next = std::make_unique<GoodsIssueDataSource>(page, selected_, std::move(hooks));
     proxy_.setSourceModel(next.get());
     source_ = std::move(next);
-    if (!grid_->model())
+    if (!grid_->model()) {
         grid_->setModel(&proxy_);
+        keepSorting(context_.layout, QStringLiteral("goodsIssues"), grid_, proxy_);
+    }
     applyColumns(grid_->horizontalHeader(), GoodsIssueTableSettings::tableColumns(),
         GoodsIssueDataSource::remarksColumn);
     grid_->scrollToTop();

@@ -1,5 +1,6 @@
 #include "views/master_data/boms/presentation/bom_pages.h"
 #include "app/app_repo_provider.h"
+#include "app/layout_memory.h"
 #include "app/loading_overlay.h"
 #include "router/app_router.h"
 #include "shared/custom_buttons.h"
@@ -184,6 +185,9 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
             openEditor(source_->paginatedDatas().at(source.row()));
         },
         FrozenColumnsTableView::ActionArea::icon);
+    if (context_.layout)
+        rowsPerPage_ = context_.layout->rowsPerPage(
+            QStringLiteral("bomList"), rowsPerPage_, screenPageSizes);
     pager_->setRowsPerPage(rowsPerPage_);
     pager_->setPageChangeHook(
         [this](int from, int to) { return source_ ? source_->handlePageChange(from, to) : true; });
@@ -191,6 +195,8 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
         rowsPerPage_ = n;
         pager_->setRowsPerPage(n);
         rebuildTable();
+        if (context_.layout)
+            context_.layout->setRowsPerPage(QStringLiteral("bomList"), n);
     });
     auto *table = new QWidget(this);
     auto *tableLayout = new QVBoxLayout(table);
@@ -232,8 +238,10 @@ void BillOfMaterialsPage::rebuildTable()
     auto next = std::make_unique<BomListDataSource>(bloc_.state().datas, rowsPerPage_);
     proxy_.setSourceModel(next.get());
     source_ = std::move(next);
-    if (!grid_->model())
+    if (!grid_->model()) {
         grid_->setModel(&proxy_);
+        keepSorting(context_.layout, QStringLiteral("bomList"), grid_, proxy_);
+    }
     applyColumns(grid_->horizontalHeader(), BomListTableSettings::columnName());
     pager_->setTotal(bloc_.state().datas.size());
     pager_->resetToFirstPage();
