@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QUuid>
@@ -92,6 +93,20 @@ private Q_SLOTS:
                         .data()
                         .toString()
                 != firstReference); // posted issues left the list
+            QTRY_VERIFY(!app.overlay().isShown());
+
+            // ... and are listed under "Done", newest first, with their number.
+            client.find<QTabBar>(QStringLiteral("goodsIssueTabs"))->setCurrentIndex(1);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                client.find<QTableView>(QStringLiteral("postedIssuesGrid")), 5000);
+            QAbstractItemModel *done
+                = client.find<QTableView>(QStringLiteral("postedIssuesGrid"))->model();
+            QTRY_COMPARE_WITH_TIMEOUT(done->rowCount(), 2, 10000);
+            QStringList posted {
+                done->index(0, 0).data().toString(), done->index(1, 0).data().toString()};
+            QVERIFY(posted.contains(firstReference));
+            QCOMPARE(done->index(0, 2).data().toString(), QStringLiteral("4711"));
+            client.find<QTabBar>(QStringLiteral("goodsIssueTabs"))->setCurrentIndex(0);
             QTRY_VERIFY(!app.overlay().isShown());
         }
         {
