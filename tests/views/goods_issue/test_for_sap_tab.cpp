@@ -108,6 +108,19 @@ class TestForSapTab : public QObject, private AppFixture
         });
     }
 
+    // Update SAP as a user does it: the button, the number typed, OK.
+    bool updateSapWith(const QString &number)
+    {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
+        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
+        if (!dialog)
+            return false;
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), number);
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
@@ -186,13 +199,7 @@ private Q_SLOTS:
         QCOMPARE(sums->rowCount(), 2);
         QCOMPARE(sums->index(0, 1).data().toString(), QStringLiteral("15.00"));
 
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
-        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
-        QVERIFY(dialog);
-        QTest::keyClicks(
-            dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), QStringLiteral("4711"));
-        QTest::mouseClick(
-            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QVERIFY(updateSapWith(QStringLiteral("4711")));
         QTRY_COMPARE(updates.size(), 1);
         QCOMPARE(updates.first(), QByteArray(R"({"ids":[1,2],"sap_number":4711})"));
         QVERIFY(settle());
@@ -282,13 +289,7 @@ private Q_SLOTS:
         screenAsBefore();
 
         updateFault = CannedReply::silent();
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
-        QDialog *dialog = waitForModal(QStringLiteral("sapNumberDialog"));
-        QVERIFY(dialog);
-        QTest::keyClicks(
-            dialog->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), QStringLiteral("4711"));
-        QTest::mouseClick(
-            dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QVERIFY(updateSapWith(QStringLiteral("4711")));
         QVERIFY(escapeWhileVeiled());
         QCOMPARE(tab()->updateBloc().state().status, FormStatus::submissionCanceled);
         screenAsBefore();
@@ -353,13 +354,7 @@ private Q_SLOTS:
         // An Update SAP that meets it is sent again with the same body.
         const QByteArray firstToken = *liveToken;
         liveToken = "revoked-again";
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("updateSapButton")), Qt::LeftButton);
-        QDialog *sap = waitForModal(QStringLiteral("sapNumberDialog"));
-        QVERIFY(sap);
-        QTest::keyClicks(
-            sap->findChild<QLineEdit *>(QStringLiteral("sapNumberBox")), QStringLiteral("4711"));
-        QTest::mouseClick(
-            sap->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QVERIFY(updateSapWith(QStringLiteral("4711")));
         QVERIFY(signInAgain(QStringLiteral("right")));
         QTRY_COMPARE(updates.size(), 1); // the refused one is not recorded
         QList<RecordedRequest> sent;
