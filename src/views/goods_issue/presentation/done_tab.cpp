@@ -5,9 +5,9 @@
 #include "shared/grid_columns.h"
 #include "shared/grid_pager.h"
 #include "shared/grid_views.h"
-#include "utils/formatters.h"
 #include "views/goods_issue/presentation/base_goods_issue.h"
 #include "views/goods_issue/presentation/goods_issue_details_dialog.h"
+#include "views/goods_issue/presentation/goods_issue_grid.h"
 
 #include <QHeaderView>
 #include <QIcon>
@@ -52,10 +52,10 @@ QVariant PostedIssuesModel::data(const QModelIndex &index, int role) const
     case referenceColumn:
         return GridCells::text(issue.reference, role, true);
     case dateColumn:
-        return GridCells::text(
-            issue.transdate ? std::optional(dateFormatter(*issue.transdate)) : std::nullopt, role,
-            true);
+        return dateCell(issue.transdate, role);
     case sapNumberColumn:
+        if (role == GridRoles::sortValue) // by number, not as text
+            return issue.sapNumber ? QVariant(*issue.sapNumber) : QVariant();
         return GridCells::text(
             issue.sapNumber ? std::optional(QString::number(*issue.sapNumber)) : std::nullopt, role,
             true);

@@ -4,8 +4,6 @@
 
 #include <QIcon>
 
-namespace {
-
 QVariant dateCell(const std::optional<DateTime> &date, int role)
 {
     if (!date)
@@ -15,6 +13,8 @@ QVariant dateCell(const std::optional<DateTime> &date, int role)
         return date->microsecondsSinceEpoch();
     return GridCells::text(dateFormatter(*date), role, true);
 }
+
+namespace {
 
 QVariant boldHeader(const QList<ColumnModel> &columns, int section, int role)
 {

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <functional>
 
+// A date-time cell: shown as the grids write dates, sorted by the instant.
+QVariant dateCell(const std::optional<DateTime> &date, int role);
+
 // One page of goods issues as grid rows. Built from the page and the tab's
 // selection, so exactly the selected issues show ticked; ticking a row
 // reports a copy of its issue with the new flag. Rows are found by id,
