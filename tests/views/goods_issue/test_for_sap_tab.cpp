@@ -881,7 +881,7 @@ private Q_SLOTS:
         const bool paneWasOpen = paneToggle->text() == QLatin1String("Close navigation");
         paneToggle->click();
         app->window().showNormal();
-        app->window().resize(900, 600);
+        app->window().resize(780, 580); // within the offscreen screen, 800 x 600
         if (damage == QLatin1String("screen"))
             app->window().move(40000, 40000);
         if (damage == QLatin1String("reset"))
@@ -908,7 +908,7 @@ private Q_SLOTS:
                               ->sectionSize(2);
         QVERIFY2(kept ? width == 250 : width != 250, qPrintable(QString::number(width)));
         if (damage.isEmpty())
-            QCOMPARE(app->window().size(), QSize(900, 600));
+            QCOMPARE(app->window().size(), QSize(780, 580));
         auto *header = find<QTableView>(QStringLiteral("goodsIssueGrid"))->horizontalHeader();
         QCOMPARE(header->sortIndicatorSection() == 1
                 && header->sortIndicatorOrder() == Qt::DescendingOrder,
