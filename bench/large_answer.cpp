@@ -6,7 +6,7 @@
 //   large_answer [MEGABYTES] [--chunked]
 // prints "answer <bytes> parsed_peak <bytes> loaded_peak <bytes>" and ends.
 #include "data/http/http_client.h"
-#include "views/goods_issue/data/goods_issue_models.h"
+#include "features/goods_issue/data/goods_issue_models.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 // The stored and the received user record.
-#include "data/models/auth_user_model.h"
+#include "data/auth/auth_user_model.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,5 +1,5 @@
 // The answer to the branch search, as the branch repository reads it.
-#include "data/repositories/master_data_repos.h"
+#include "data/master_data/master_data_repos.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

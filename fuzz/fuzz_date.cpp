@@ -1,7 +1,7 @@
 // Dates and times as the server writes them.
 #include "fuzz_input.h"
-#include "utils/date_time.h"
-#include "utils/formatters.h"
+#include "core/date_time.h"
+#include "core/formatters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

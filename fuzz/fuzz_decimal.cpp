@@ -1,6 +1,6 @@
 // Typed and pasted numbers.
 #include "fuzz_input.h"
-#include "utils/formatters.h"
+#include "core/formatters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/json/json_document.h"
-#include "data/json/json_read_error.h"
+#include "core/json/json_document.h"
+#include "core/json/json_read_error.h"
 
 #include <QByteArrayView>
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Every master-data record: bills of materials and their rows, products,
 // units and branches.
-#include "data/models/bom_model.h"
+#include "data/master_data/master_data_repos.h"
+#include "features/bom/data/bom_model.h"
 #include "fuzz_input.h"
 
 namespace {

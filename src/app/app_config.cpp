@@ -1,5 +1,5 @@
 #include "app/app_config.h"
-#include "router/routes.h"
+#include "ui/router/routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,24 +1,45 @@
 #include "app/my_app.h"
-#include "app/app_repo_provider.h"
-#include "app/layout_memory.h"
-#include "app/loading_overlay.h"
-#include "app/main_window.h"
-#include "app/responsive_layer.h"
-#include "app/sign_in_again.h"
+#include "data/app_repo_provider.h"
+#include "ui/shell/layout_memory.h"
+#include "ui/shell/loading_overlay.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/responsive_layer.h"
+#include "ui/shell/sign_in_again.h"
 
-#include "global_bloc/auth/auth_bloc.h"
-#include "router/outlet.h"
-#include "shared/custom_dialog_box.h"
-#include "theme/app_theme.h"
-#include "views/goods_issue/presentation/goods_issue_page.h"
-#include "views/login/login_page.h"
-#include "views/main/main_wrapper_page.h"
-#include "views/master_data/boms/presentation/bom_pages.h"
-#include "views/master_data/products/products_page.h"
+#include "data/auth/auth_bloc.h"
+#include "ui/router/outlet.h"
+#include "ui/dialogs/custom_dialog_box.h"
+#include "ui/theme/app_theme.h"
+#include "features/bom/presentation/bom_columns.h"
+#include "features/goods_issue/presentation/done_tab.h"
+#include "features/goods_issue/presentation/goods_issue_columns.h"
+#include "features/goods_issue/presentation/goods_issue_page.h"
+#include "features/login/presentation/login_page.h"
+#include "features/main/presentation/main_wrapper_page.h"
+#include "features/bom/presentation/bill_of_material_form_page.h"
+#include "features/bom/presentation/bill_of_materials_page.h"
+#include "features/products/presentation/products_page.h"
 #include <QSettings>
 
 #include <QApplication>
 #include <QVBoxLayout>
+
+namespace {
+
+// Every grid's column list under the name its widths are kept by.
+QList<LayoutMemory::KeptColumns> keptColumns()
+{
+    return {
+        {QStringLiteral("goodsIssues"), &GoodsIssueTableSettings::tableColumns()},
+        {QStringLiteral("selectedItems"), &SelectedTableSettings::tableColumns()},
+        {QStringLiteral("issueRows"), &IssueRowTableSettings::tableColumns()},
+        {QStringLiteral("postedIssues"), &PostedIssuesModel::columns()},
+        {QStringLiteral("bomList"), &BomListTableSettings::columnName()},
+        {QStringLiteral("bomRows"), &BomRowTableSettings::columnName()},
+    };
+}
+
+} // namespace
 
 MyApp::MyApp(Dependencies dependencies, QObject *parent)
     : QObject(parent)
@@ -27,10 +48,11 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
           dependencies.store, dependencies.auth, dependencies.api))
     , authBloc_(std::make_unique<AuthBloc>(dependencies.auth))
     , guard_(std::make_unique<RouteGuard>(dependencies.auth))
-    , router_(std::make_unique<AppRouter>(*guard_, static_cast<PageFactory &>(*this)))
+    , router_(std::make_unique<AppRouter>(*guard_, routes_))
     , window_(std::make_unique<MainWindow>())
     , api_(dependencies.api)
 {
+    fillRouteTable();
     qApp->setPalette(theme_->palette(qApp->palette()));
     responsive_ = new ResponsiveLayer(router_->view(), window_.get());
     auto *layout = new QVBoxLayout(window_.get());
@@ -38,7 +60,7 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     layout->addWidget(responsive_);
     if (dependencies.rememberLayout) {
         settings_ = std::make_unique<QSettings>();
-        layout_ = std::make_unique<LayoutMemory>(*settings_);
+        layout_ = std::make_unique<LayoutMemory>(*settings_, keptColumns());
         layout_->restoreColumns(); // before any grid is made
     }
     overlay_ = new LoadingOverlay(window_.get());
@@ -82,29 +104,21 @@ void MyApp::start(const QString &initialPath)
     window_->setUpAndShow(!restored);
 }
 
-QWidget *MyApp::makeLoginPage()
+void MyApp::fillRouteTable()
 {
-    return new LoginPage(*context_);
-}
-
-QWidget *MyApp::makeMainWrapperPage()
-{
-    return new MainWrapperPage(*context_);
-}
-
-QWidget *MyApp::makeChildPage(const QString &routeName)
-{
-    if (routeName == Routes::products)
-        return new ProductsPage;
-    return new GoodsIssuePage(*context_);
-}
-
-QWidget *MyApp::makeBomListPage()
-{
-    return new BillOfMaterialsPage(*context_);
-}
-
-QWidget *MyApp::makeBomFormPage(const BillOfMaterialFormRouteArgs &args)
-{
-    return new BillOfMaterialFormPage(*context_, args);
+    // Pages are made only once the context exists: the first navigation comes after it.
+    routes_.add(Routes::login, [this](const RouteArgs *) { return new LoginPage(*context_); });
+    routes_.add(
+        Routes::mainWrapper, [this](const RouteArgs *) { return new MainWrapperPage(*context_); });
+    routes_.add(
+        Routes::goodsIssue, [this](const RouteArgs *) { return new GoodsIssuePage(*context_); });
+    routes_.add(Routes::products, [](const RouteArgs *) { return new ProductsPage; });
+    routes_.add(Routes::billOfMaterials,
+        [this](const RouteArgs *) { return new BillOfMaterialsPage(*context_); });
+    routes_.add(Routes::billOfMaterialForm, [this](const RouteArgs *args) {
+        // Opened without its arguments, the form is for a new bill.
+        const auto *form = dynamic_cast<const BillOfMaterialFormRouteArgs *>(args);
+        return new BillOfMaterialFormPage(
+            *context_, form ? *form : BillOfMaterialFormRouteArgs {});
+    });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "router/app_router.h"
+#include "ui/router/app_router.h"
+#include "ui/shell/app_context.h"
 
 #include <QObject>
 #include <memory>
@@ -16,7 +16,7 @@ class QSettings;
 
 // The application root: repositories, the global sign-in state, the theme,
 // the window with its loading overlay and responsive layer, and the routes.
-class MyApp : public QObject, private PageFactory
+class MyApp : public QObject
 {
     Q_OBJECT
 
@@ -45,12 +45,9 @@ public:
     ResponsiveLayer &responsiveLayer() { return *responsive_; }
 
 private:
-    QWidget *makeLoginPage() override;
-    QWidget *makeMainWrapperPage() override;
-    QWidget *makeChildPage(const QString &routeName) override;
-    QWidget *makeBomListPage() override;
-    QWidget *makeBomFormPage(const BillOfMaterialFormRouteArgs &args) override;
+    void fillRouteTable();
 
+    RouteTable routes_;
     std::unique_ptr<AppTheme> theme_;
     std::unique_ptr<AppRepoProvider> repos_;
     std::unique_ptr<AuthBloc> authBloc_;

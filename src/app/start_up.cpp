@@ -2,8 +2,8 @@
 #include "app/my_app.h"
 #include "app/ready_report.h"
 #include "app/translations.h"
-#include "data/repositories/auth_repo.h"
-#include "data/repositories/local_storage_repo.h"
+#include "data/auth/auth_repo.h"
+#include "data/storage/local_storage_repo.h"
 
 #include <QApplication>
 #include <QEventLoop>

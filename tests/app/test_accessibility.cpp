@@ -1,7 +1,7 @@
 #include "demo_client.h"
 #include "demo_server_process.h"
 #include "modal_dialogs.h"
-#include "views/goods_issue/presentation/for_sap_tab.h"
+#include "features/goods_issue/presentation/for_sap_tab.h"
 
 #include <QAccessible>
 #include <QDialog>

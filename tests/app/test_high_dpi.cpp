@@ -1,5 +1,5 @@
 #include "app_fixture.h"
-#include "views/goods_issue/presentation/for_sap_tab.h"
+#include "features/goods_issue/presentation/for_sap_tab.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

@@ -1,10 +1,11 @@
+#include "data/master_data/master_data_repos.h"
 #include "await.h"
 #include "data/http/api_exception.h"
-#include "data/http/base_api.h"
-#include "data/models/auth_user_model.h"
-#include "data/models/bom_model.h"
+#include "token_api.h"
+#include "data/auth/auth_user_model.h"
+#include "features/bom/data/bom_model.h"
 #include "demo_server_process.h"
-#include "views/goods_issue/data/goods_issue_models.h"
+#include "features/goods_issue/data/goods_issue_models.h"
 
 #include <QtTest>
 
@@ -15,7 +16,7 @@ class TestDemoServer : public QObject
 
     std::unique_ptr<DemoServerProcess> server;
     std::unique_ptr<HttpClient> client;
-    std::unique_ptr<BaseAPI> api;
+    std::unique_ptr<TokenAPI> api;
     QString token;
 
     PaginatedResultGoodsIssue issues(const QueryParams &query)
@@ -35,7 +36,7 @@ private Q_SLOTS:
         server = std::make_unique<DemoServerProcess>();
         QVERIFY(server->isReady());
         client = std::make_unique<HttpClient>(HttpClientSettings::forServer(server->url()));
-        api = std::make_unique<BaseAPI>(*client);
+        api = std::make_unique<TokenAPI>(*client);
         LoginAPI login(*client);
         const HttpResponse answer = awaitTask(login.login({"demo", "demo"}));
         simdjson::dom::element data;

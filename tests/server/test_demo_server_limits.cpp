@@ -1,8 +1,8 @@
 #include "await.h"
 #include "data/http/api_exception.h"
-#include "data/http/base_api.h"
+#include "token_api.h"
 #include "demo_server_process.h"
-#include "views/goods_issue/data/goods_issue_models.h"
+#include "features/goods_issue/data/goods_issue_models.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -170,7 +170,7 @@ private Q_SLOTS:
                      .status,
             200);
 
-        BaseAPI api(*client);
+        TokenAPI api(*client);
         const HttpResponse page = awaitTask(api.getAll(
             QString::fromUtf8(token), {{"is_for_sap", "True"}, {"size", "2"}}, issuesPath));
         const auto issues = PaginatedResultGoodsIssue::fromJson(page.json->root());
@@ -316,7 +316,7 @@ private Q_SLOTS:
             QVERIFY(earlier.isReady());
             HttpClient http(HttpClientSettings::forServer(earlier.url()));
             const QString key = signInToken(http);
-            BaseAPI api(http);
+            TokenAPI api(http);
             const auto page = PaginatedResultGoodsIssue::fromJson(
                 awaitTask(api.getAll(key, {{"size", "3"}}, issuesPath)).json->root());
             totalBefore = page.pagination->total;
@@ -335,7 +335,7 @@ private Q_SLOTS:
         DemoServerProcess rebuilt({}, file, true);
         QVERIFY2(rebuilt.isReady(), qPrintable(rebuilt.errors()));
         HttpClient http(HttpClientSettings::forServer(rebuilt.url()));
-        BaseAPI api(http);
+        TokenAPI api(http);
         const auto page = PaginatedResultGoodsIssue::fromJson(
             awaitTask(api.getAll(signInToken(http), {{"size", "3"}}, issuesPath)).json->root());
         QCOMPARE(page.pagination->total, totalBefore);
@@ -365,7 +365,7 @@ private Q_SLOTS:
         clock.start();
         auto clientLoop = [&](int index) -> QCoro::Task<> {
             HttpClient &http = *clients[size_t(index)];
-            BaseAPI api(http);
+            TokenAPI api(http);
             LoginAPI login(http);
             auto signingIn = login.login({QStringLiteral("demo"), QStringLiteral("demo")});
             const HttpResponse signedIn = co_await std::move(signingIn);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/main_window.h"
+#include "ui/shell/main_window.h"
 #include "app/my_app.h"
 #include "await.h"
-#include "data/repositories/auth_repo.h"
+#include "data/auth/auth_repo.h"
 #include "repo_fixture.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/main_window.h"
+#include "ui/shell/main_window.h"
 #include "app/my_app.h"
 #include "await.h"
-#include "data/repositories/auth_repo.h"
-#include "data/repositories/local_storage_repo.h"
+#include "data/auth/auth_repo.h"
+#include "data/storage/local_storage_repo.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -16,7 +16,7 @@ struct DemoClient
     DemoClient(const HttpClientSettings &settings, const QString &service,
         const QString &path = QStringLiteral("/"))
         : http(settings)
-        , api(http)
+        , api(http, [this] { return store.tokenText(); })
         , login(http)
         , store(service)
     {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/http/base_api.h"
-#include "data/repositories/local_storage_repo.h"
+#include "data/storage/local_storage_repo.h"
 #include "test_http_server.h"
 
 #include <QUuid>
@@ -17,7 +17,7 @@ struct RepoFixture
         HttpClientSettings settings = HttpClientSettings::forServer(server->url());
         settings.transferTimeout = transferTimeout;
         client = std::make_unique<HttpClient>(settings);
-        api = std::make_unique<BaseAPI>(*client);
+        api = std::make_unique<BaseAPI>(*client, [this] { return store->tokenText(); });
     }
 
     std::unique_ptr<TestHttpServer> server = std::make_unique<TestHttpServer>();

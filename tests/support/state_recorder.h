@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bloc/bloc.h"
+#include "core/bloc.h"
 
 #include <QList>
 

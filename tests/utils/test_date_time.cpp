@@ -1,4 +1,4 @@
-#include "utils/date_time.h"
+#include "core/date_time.h"
 
 #include <QtTest>
 

@@ -1,5 +1,6 @@
-#include "utils/form_inputs.h"
-#include "utils/formatters.h"
+#include "core/form_inputs.h"
+#include "features/bom/bloc/bom_rows_input.h"
+#include "core/formatters.h"
 
 #include <QtTest>
 #include <limits>

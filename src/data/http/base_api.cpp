@@ -2,6 +2,7 @@
 #include "data/http/api_exception.h"
 #include "data/http/custom_throw_error.h"
 #include "data/http/http_client_settings.h"
+#include "data/storage/local_storage_repo.h"
 
 #include <QCoreApplication>
 
@@ -19,17 +20,21 @@ QCoro::Task<HttpResponse> sendMappingErrors(HttpClient &client, const HttpReques
 
 } // namespace
 
+BaseAPI::BaseAPI(HttpClient &client, TokenSource token)
+    : client_(client)
+    , token_(std::move(token))
+{ }
+
 BaseAPI &BaseAPI::instance()
 {
-    static BaseAPI *api = new BaseAPI(HttpClientSettings::sharedClient());
+    static BaseAPI *api = new BaseAPI(
+        HttpClientSettings::sharedClient(), [] { return LocalStorageRepo::instance().tokenText(); });
     return *api;
 }
 
-QCoro::Task<HttpResponse> BaseAPI::call(const HttpRequest &original, const QString &givenToken)
+QCoro::Task<HttpResponse> BaseAPI::call(HttpRequest request)
 {
-    // Copied before the first suspension: the caller's values may be gone after it.
-    HttpRequest request = original;
-    QString token = givenToken;
+    QString token = token_ ? token_() : QStringLiteral("null");
     for (bool repeated = false;; repeated = true) {
         request.headers
             = {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}};
@@ -55,22 +60,19 @@ QCoro::Task<HttpResponse> BaseAPI::call(const HttpRequest &original, const QStri
     }
 }
 
-QCoro::Task<HttpResponse> BaseAPI::getAll(
-    const QString &token, const QueryParams &query, const QString &path)
+QCoro::Task<HttpResponse> BaseAPI::getAll(const QueryParams &query, const QString &path)
 {
-    return call(HttpRequest {"GET", path, query, std::nullopt, {}}, token);
+    return call(HttpRequest {"GET", path, query, std::nullopt, {}});
 }
 
-QCoro::Task<HttpResponse> BaseAPI::create(
-    const QString &token, const OrderedJson &body, const QString &path)
+QCoro::Task<HttpResponse> BaseAPI::create(const OrderedJson &body, const QString &path)
 {
-    return call(HttpRequest {"POST", path, {}, QByteArray::fromStdString(body.dump()), {}}, token);
+    return call(HttpRequest {"POST", path, {}, QByteArray::fromStdString(body.dump()), {}});
 }
 
-QCoro::Task<HttpResponse> BaseAPI::update(
-    const QString &token, const OrderedJson &body, const QString &path)
+QCoro::Task<HttpResponse> BaseAPI::update(const OrderedJson &body, const QString &path)
 {
-    return call(HttpRequest {"PUT", path, {}, QByteArray::fromStdString(body.dump()), {}}, token);
+    return call(HttpRequest {"PUT", path, {}, QByteArray::fromStdString(body.dump()), {}});
 }
 
 LoginAPI &LoginAPI::instance()

@@ -2,17 +2,21 @@
 
 #include "data/http/http_client.h"
 #include "data/http/sign_in_renewal.h"
-#include "data/json/json_write.h"
+#include "core/json/json_write.h"
 
 #include <QCoroTask>
+#include <functional>
 
 // Authorised calls: every request carries the bearer token and asks for JSON.
+// This is the one place the Authorization header is made.
 class BaseAPI
 {
 public:
-    explicit BaseAPI(HttpClient &client)
-        : client_(client)
-    { }
+    // The text sent after "Bearer ", read afresh for every call.
+    using TokenSource = std::function<QString()>;
+
+    // Without a source every call carries "Bearer null", as a signed-out client does.
+    explicit BaseAPI(HttpClient &client, TokenSource token = {});
 
     // The process-wide instance on the shared client.
     static BaseAPI &instance();
@@ -22,17 +26,15 @@ public:
     // 401 ends the call like any other refusal.
     void setSignInRenewal(SignInRenewal *renewal) { renewal_ = renewal; }
 
-    QCoro::Task<HttpResponse> getAll(
-        const QString &token, const QueryParams &query, const QString &path);
-    QCoro::Task<HttpResponse> create(
-        const QString &token, const OrderedJson &body, const QString &path);
-    QCoro::Task<HttpResponse> update(
-        const QString &token, const OrderedJson &body, const QString &path);
+    QCoro::Task<HttpResponse> getAll(const QueryParams &query, const QString &path);
+    QCoro::Task<HttpResponse> create(const OrderedJson &body, const QString &path);
+    QCoro::Task<HttpResponse> update(const OrderedJson &body, const QString &path);
 
 private:
-    QCoro::Task<HttpResponse> call(const HttpRequest &request, const QString &token);
+    QCoro::Task<HttpResponse> call(HttpRequest request);
 
     HttpClient &client_;
+    TokenSource token_;
     SignInRenewal *renewal_ = nullptr;
 };
 

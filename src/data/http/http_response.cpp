@@ -1,5 +1,5 @@
 #include "data/http/http_response.h"
-#include "data/json/json_object_reader.h"
+#include "core/json/json_object_reader.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/json/json_document.h"
+#include "core/json/json_document.h"
 
 #include <QByteArray>
 #include <QString>

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         server->enqueue(reply);
         BaseAPI api(*client);
-        QCOMPARE(apiFailureMessage(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x"))),
+        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/x"))),
             message);
     }
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         server->enqueue(reply);
         BaseAPI api(*client);
         const HttpResponse response
-            = awaitTask(api.getAll(QStringLiteral("t"), {}, QStringLiteral("/api/x")));
+            = awaitTask(api.getAll({}, QStringLiteral("/api/x")));
         QCOMPARE(response.statusCode, reply.status);
         QCOMPARE(response.isJson(), decodedAsJson);
         QCOMPARE(response.rawBody, decodedAsJson ? QByteArray() : reply.body);
@@ -103,7 +103,7 @@ private Q_SLOTS:
         refusedSettings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
         HttpClient refusedClient(refusedSettings);
         const QString refused
-            = apiFailureMessage(BaseAPI(refusedClient).getAll("t", {}, QStringLiteral("/api/x")));
+            = apiFailureMessage(BaseAPI(refusedClient).getAll({}, QStringLiteral("/api/x")));
         QVERIFY2(
             refused.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(refused));
 
@@ -116,15 +116,15 @@ private Q_SLOTS:
             return CannedReply::json(R"({"data": []})");
         });
         BaseAPI api(*client);
-        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/silent"))),
+        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/silent"))),
             QStringLiteral("Connection timed out"));
-        const QString reset = apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/reset")));
+        const QString reset = apiFailureMessage(api.getAll({}, QStringLiteral("/api/reset")));
         QVERIFY2(!reset.isEmpty() && reset != QLatin1String("Connection timed out")
                 && reset != QLatin1String("<no failure>"),
             qPrintable(reset));
 
         // The next good answer works after all of that.
-        QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/x"))).statusCode, 200);
+        QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/x"))).statusCode, 200);
     }
 
     void authorisedCallsCarryTokenAndAccept_data()
@@ -137,12 +137,12 @@ private Q_SLOTS:
     void authorisedCallsCarryTokenAndAccept()
     {
         QFETCH(QString, token);
-        BaseAPI api(*client);
+        // The token is read from its source for every call.
+        BaseAPI api(*client, [&token] { return token; });
         server->setHandler([](const RecordedRequest &) { return CannedReply::json("{}"); });
-        awaitTask(api.getAll(token, {}, QStringLiteral("/api/item/getall")));
-        awaitTask(
-            api.create(token, OrderedJson {{"b", 1}, {"a", 2}}, QStringLiteral("/api/bom/new")));
-        awaitTask(api.update(token, OrderedJson {{"ids", {3, 1}}, {"sap_number", 7}},
+        awaitTask(api.getAll({}, QStringLiteral("/api/item/getall")));
+        awaitTask(api.create(OrderedJson {{"b", 1}, {"a", 2}}, QStringLiteral("/api/bom/new")));
+        awaitTask(api.update(OrderedJson {{"ids", {3, 1}}, {"sap_number", 7}},
             QStringLiteral("/api/bom/update/12")));
         const auto &requests = server->requests();
         QCOMPARE(requests.size(), 3);
@@ -180,7 +180,7 @@ private Q_SLOTS:
         server->enqueue(CannedReply::json("{}"));
         BaseAPI api(*client);
         const QueryParams query {{"q", "a+b&c=d"}, {"name", "é"}, {"empty", ""}, {"page", "2"}};
-        awaitTask(api.getAll("t", query, QStringLiteral("/api/branch/get_all")));
+        awaitTask(api.getAll(query, QStringLiteral("/api/branch/get_all")));
         const RecordedRequest &request = server->requests().first();
         QCOMPARE(request.rawQuery, QByteArray("q=a%2Bb%26c%3Dd&name=%C3%A9&empty=&page=2"));
         QCOMPARE(request.query, query);
@@ -205,9 +205,9 @@ private Q_SLOTS:
             CannedReply declared = CannedReply::json(QByteArray(9 << 20, ' '));
             return declared;
         });
-        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/declared"))),
+        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/declared"))),
             QStringLiteral("The server's answer is too large."));
-        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/endless"))),
+        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/endless"))),
             QStringLiteral("The server's answer is too large."));
         // A byte every 100 ms keeps the stall timer from ever firing; the
         // deadline ends the call.
@@ -215,7 +215,7 @@ private Q_SLOTS:
         HttpClient hurried(settings);
         QElapsedTimer dripping;
         dripping.start();
-        QCOMPARE(apiFailureMessage(BaseAPI(hurried).getAll("t", {}, QStringLiteral("/api/drip"))),
+        QCOMPARE(apiFailureMessage(BaseAPI(hurried).getAll({}, QStringLiteral("/api/drip"))),
             QStringLiteral("Connection timed out"));
         QVERIFY(dripping.elapsed() < 10000); // the deadline, not the stall timer, ended it
     }
@@ -232,14 +232,14 @@ private Q_SLOTS:
         QVERIFY(body.size() > (8 << 20));
         server->enqueue(CannedReply::json(body));
         BaseAPI api(*client);
-        const HttpResponse response = awaitTask(api.getAll("t", {}, QStringLiteral("/api/x")));
+        const HttpResponse response = awaitTask(api.getAll({}, QStringLiteral("/api/x")));
         QVERIFY(response.isJson());
         simdjson::dom::array data = response.jsonObject()["data"].get_array().value();
         QCOMPARE(data.size(), size_t(200000));
         QCOMPARE(QByteArray(data.at(199999)["code"].get_c_str().value()), "ITEM-199999");
 
         server->enqueue(CannedReply::json(body.chopped(2)));
-        QVERIFY(!awaitTask(api.getAll("t", {}, QStringLiteral("/api/x"))).isJson());
+        QVERIFY(!awaitTask(api.getAll({}, QStringLiteral("/api/x"))).isJson());
     }
 
     // Called off by the user: every waiting call ends at once as cancelled,
@@ -259,35 +259,35 @@ private Q_SLOTS:
         waited.start();
         bool cancelled = false;
         try {
-            awaitTask(api.getAll("t", {}, QStringLiteral("/api/slow")));
+            awaitTask(api.getAll({}, QStringLiteral("/api/slow")));
         } catch (const CallCancelled &error) {
             cancelled = true;
             QCOMPARE(error.message(), QStringLiteral("The call was cancelled."));
         }
         QVERIFY(cancelled);
         QVERIFY(waited.elapsed() < 5000);
-        QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/next"))).statusCode, 200);
+        QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/next"))).statusCode, 200);
 
         // A call whose answer has not begun.
         QTimer::singleShot(300ms, [this] { client->cancelAll(); });
-        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/silent"))),
+        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/silent"))),
             QStringLiteral("The call was cancelled."));
-        QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/next"))).statusCode, 200);
+        QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/next"))).statusCode, 200);
 
         // A call not yet on the wire.
         QTimer::singleShot(0, [this] { client->cancelAll(); });
-        QCOMPARE(apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/silent"))),
+        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/silent"))),
             QStringLiteral("The call was cancelled."));
-        QCOMPARE(awaitTask(api.getAll("t", {}, QStringLiteral("/api/next"))).statusCode, 200);
+        QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/next"))).statusCode, 200);
     }
 
     void redirects()
     {
-        BaseAPI api(*client);
+        BaseAPI api(*client, [] { return QStringLiteral("secret"); });
         // Same origin: followed with the token.
         server->enqueue(CannedReply::redirect(server->url().resolved(QUrl("/api/moved"))));
         server->enqueue(CannedReply::json(R"({"ok": true})"));
-        QCOMPARE(awaitTask(api.getAll("secret", {}, QStringLiteral("/api/x"))).statusCode, 200);
+        QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/x"))).statusCode, 200);
         QCOMPARE(server->requests().at(1).path, QStringLiteral("/api/moved"));
         QCOMPARE(server->requests().at(1).header("authorization"), QByteArray("Bearer secret"));
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
         TestHttpServer elsewhere;
         elsewhere.enqueue(CannedReply::json(R"({"ok": true})"));
         server->enqueue(CannedReply::redirect(elsewhere.url().resolved(QUrl("/api/y"))));
-        QCOMPARE(awaitTask(api.getAll("secret", {}, QStringLiteral("/api/x"))).statusCode, 200);
+        QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/x"))).statusCode, 200);
         QCOMPARE(elsewhere.requests().size(), 1);
         QVERIFY(!elsewhere.requests().first().hasHeader("authorization"));
 
@@ -304,7 +304,7 @@ private Q_SLOTS:
             return CannedReply::redirect(server->url().resolved(QUrl("/api/again")));
         });
         server->clearRequests();
-        const QString loop = apiFailureMessage(api.getAll("t", {}, QStringLiteral("/api/x")));
+        const QString loop = apiFailureMessage(api.getAll({}, QStringLiteral("/api/x")));
         QVERIFY2(loop.contains(QLatin1String("redirected too many times")), qPrintable(loop));
         QCOMPARE(server->requests().size(), 6);
     }

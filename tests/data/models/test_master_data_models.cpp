@@ -1,5 +1,6 @@
-#include "data/json/json_read_error.h"
-#include "data/models/bom_model.h"
+#include "data/master_data/master_data_repos.h"
+#include "core/json/json_read_error.h"
+#include "features/bom/data/bom_model.h"
 #include "json_fixture.h"
 
 #include <QtTest>

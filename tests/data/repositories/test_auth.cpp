@@ -1,9 +1,9 @@
 #include "await.h"
 #include "data/http/api_exception.h"
-#include "data/json/json_read_error.h"
-#include "data/repositories/auth_repo.h"
-#include "data/repositories/local_storage_repo.h"
-#include "global_bloc/auth/auth_bloc.h"
+#include "core/json/json_read_error.h"
+#include "data/auth/auth_repo.h"
+#include "data/storage/local_storage_repo.h"
+#include "data/auth/auth_bloc.h"
 #include "state_recorder.h"
 #include "test_http_server.h"
 

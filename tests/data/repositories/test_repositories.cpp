@@ -1,9 +1,10 @@
+#include "features/bom/data/bom_repo.h"
 #include "await.h"
 #include "data/http/api_exception.h"
-#include "data/json/json_read_error.h"
-#include "data/repositories/master_data_repos.h"
+#include "core/json/json_read_error.h"
+#include "data/master_data/master_data_repos.h"
 #include "repo_fixture.h"
-#include "views/goods_issue/data/goods_issue_repo.h"
+#include "features/goods_issue/data/goods_issue_repo.h"
 
 #include <QtTest>
 
@@ -37,24 +38,25 @@ private Q_SLOTS:
         f->server->setHandler([](const RecordedRequest &) {
             return CannedReply::json(R"({"data": [], "message": "done"})");
         });
-        BomRepo boms(*f->store, *f->api);
-        UoMRepo units(*f->store, *f->api);
-        ProductRepo products(*f->store, *f->api);
-        BranchRepo branches(*f->store, *f->api);
-        GoodsIssueRepo issues(*f->store, *f->api);
+        BomRepo boms(*f->api);
+        UoMRepo units(*f->api);
+        ProductRepo products(*f->api);
+        BranchRepo branches(*f->api);
+        GoodsIssueRepo issues(*f->api);
 
         awaitTask(boms.getAll());
         awaitTask(units.getAll());
         awaitTask(products.getAll());
-        awaitTask(branches.getAll({{"q", "north side"}}));
+        awaitTask(branches.getAll(QStringLiteral("north side")));
         QCOMPARE(awaitTask(boms.create(OrderedJson {
                      {"header", {{"item_code", "A"}}}, {"rows", OrderedJson::array()}})),
             QStringLiteral("done"));
         QCOMPARE(awaitTask(boms.update(OrderedJson {{"rows", OrderedJson::array()}}, 12)),
             QStringLiteral("done"));
-        awaitTask(issues.getForSap({{"is_for_sap", "True"}, {"from_date", "03/07/2024"},
-            {"to_date", ""}, {"branch", "MAIN"}, {"size", "50"}, {"page", "2"}}));
-        QCOMPARE(awaitTask(issues.update(OrderedJson {{"ids", {4, 2}}, {"sap_number", 5001}})),
+        awaitTask(issues.getForSap(
+            GoodsIssueQuery::filtered(QStringLiteral("03/07/2024"), {}, QStringLiteral("MAIN"), 50)
+                .withPage(2)));
+        QCOMPARE(awaitTask(issues.update({4, 2}, 5001)),
             QStringLiteral("done"));
 
         QStringList lines;
@@ -83,14 +85,14 @@ private Q_SLOTS:
     {
         f->store->write(LocalStorageRepo::accessTokenKey, QStringLiteral("tok-1"));
         f->server->enqueue(CannedReply::json(R"({"data": []})"));
-        UoMRepo units(*f->store, *f->api);
+        UoMRepo units(*f->api);
         awaitTask(units.getAll());
         QCOMPARE(f->server->requests().first().header("authorization"), QByteArray("Bearer tok-1"));
     }
 
     void listIsReplacedOnlyOnSuccess()
     {
-        BomRepo boms(*f->store, *f->api);
+        BomRepo boms(*f->api);
         f->server->enqueue(CannedReply::json(twoBoms));
         awaitTask(boms.getAll());
         QCOMPARE(boms.data().size(), 2);
@@ -123,13 +125,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(int, call);
         f->server->enqueue(CannedReply::json(answer));
-        BomRepo boms(*f->store, *f->api);
-        GoodsIssueRepo issues(*f->store, *f->api);
-        BranchRepo branches(*f->store, *f->api);
+        BomRepo boms(*f->api);
+        GoodsIssueRepo issues(*f->api);
+        BranchRepo branches(*f->api);
         const QList<std::function<void()>> calls {
             [&] { awaitTask(boms.create(OrderedJson::object())); },
-            [&] { awaitTask(issues.update(OrderedJson::object())); },
-            [&] { awaitTask(issues.getForSap({})); },
+            [&] { awaitTask(issues.update({1}, 5)); },
+            [&] { awaitTask(issues.getForSap(GoodsIssueQuery {})); },
             [&] { awaitTask(branches.getAll({})); },
         };
         QVERIFY_THROWS_EXCEPTION(JsonReadError, calls[call]());
@@ -154,9 +156,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(QString, message);
         f->server->enqueue(CannedReply::json(answer));
-        GoodsIssueRepo issues(*f->store, *f->api);
+        GoodsIssueRepo issues(*f->api);
         try {
-            awaitTask(issues.getForSap({}));
+            awaitTask(issues.getForSap(GoodsIssueQuery {}));
             QFAIL("the answer should have been refused");
         } catch (const JsonReadError &error) {
             QCOMPARE(error.description(), message);
@@ -167,11 +169,14 @@ private Q_SLOTS:
     {
         f->server->enqueue(CannedReply::json(
             R"({"data": [{"id": 1, "code": "MAIN", "name": "Main"}, {"id": 2, "code": "NORTH"}]})"));
-        BranchRepo branches(*f->store, *f->api);
-        const auto list = BranchRepo::readBranches(awaitTask(branches.getAll({{"q", ""}})));
+        BranchRepo branches(*f->api);
+        const auto list = awaitTask(branches.getAll(QStringLiteral("no rth")));
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[1].code, QStringLiteral("NORTH"));
-        QCOMPARE(f->server->requests().first().rawQuery, QByteArray("q="));
+        QCOMPARE(f->server->requests().first().rawQuery, QByteArray("q=no%20rth"));
+        f->server->enqueue(CannedReply::json(R"({"data": []})"));
+        QVERIFY(awaitTask(branches.getAll(QString())).isEmpty());
+        QCOMPARE(f->server->requests().last().rawQuery, QByteArray()); // no empty search sent
     }
 };
 

@@ -1,4 +1,4 @@
-#include "views/goods_issue/data/for_sap_selection.h"
+#include "features/goods_issue/data/for_sap_selection.h"
 
 #include <QtTest>
 

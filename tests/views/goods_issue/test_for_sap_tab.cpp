@@ -1,18 +1,19 @@
-#include "app/layout_memory.h"
-#include "app/main_window.h"
+#include "features/goods_issue/presentation/goods_issue_columns.h"
+#include "ui/shell/layout_memory.h"
+#include "ui/shell/main_window.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
-#include "data/repositories/auth_repo.h"
+#include "data/auth/auth_repo.h"
 #include "modal_dialogs.h"
-#include "router/outlet.h"
-#include "router/routes.h"
-#include "shared/grid_columns.h"
-#include "shared/grid_pager.h"
-#include "shared/grid_views.h"
-#include "views/goods_issue/presentation/for_sap_tab.h"
-#include "views/goods_issue/presentation/goods_issue_grid.h"
-#include "views/goods_issue/presentation/sap_number_dialog.h"
+#include "ui/router/outlet.h"
+#include "ui/router/routes.h"
+#include "ui/grid/grid_columns.h"
+#include "ui/grid/grid_pager.h"
+#include "ui/grid/grid_views.h"
+#include "features/goods_issue/presentation/for_sap_tab.h"
+#include "features/goods_issue/presentation/goods_issue_grid.h"
+#include "features/goods_issue/presentation/sap_number_dialog.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -333,7 +334,7 @@ private Q_SLOTS:
         // Two loads meet the 401 at once: one dialog.
         QVERIFY(reloadWithF5());
         tab()->fetchBloc().add(LoadAllGoodsIssue {
-            {{"is_for_sap", "True"}, {"branch", "MAIN"}, {"size", "20"}, {"page", "1"}}});
+            GoodsIssueQuery::filtered({}, {}, QStringLiteral("MAIN"), 20).withPage(1)});
         QVERIFY(signInAgain(QStringLiteral("wrong")));
         QDialog *dialog = waitForModal(QStringLiteral("signInAgainDialog"));
         QTRY_VERIFY(dialog->findChild<QLabel *>(QStringLiteral("signInAgainError"))->isVisible());

@@ -1,8 +1,8 @@
 #include "await.h"
 #include "repo_fixture.h"
 #include "state_recorder.h"
-#include "views/goods_issue/data/goods_issue_blocs.h"
-#include "views/goods_issue/data/goods_issue_repo.h"
+#include "features/goods_issue/bloc/goods_issue_blocs.h"
+#include "features/goods_issue/data/goods_issue_repo.h"
 
 #include <QtTest>
 
@@ -26,9 +26,9 @@ QList<qint64> ids(const FetchingGoodsIssueState &state)
     return result;
 }
 
-LoadAllGoodsIssue load(const QString &pageNumber)
+LoadAllGoodsIssue load(int pageNumber)
 {
-    return {{{"is_for_sap", "True"}, {"page", pageNumber}}};
+    return {GoodsIssueQuery {}.withPage(pageNumber)};
 }
 
 } // namespace
@@ -49,7 +49,7 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<RepoFixture>();
-        repo = std::make_unique<GoodsIssueRepo>(*f->store, *f->api);
+        repo = std::make_unique<GoodsIssueRepo>(*f->api);
     }
 
     void loadsKeepLastPageAndMessage()
@@ -59,7 +59,7 @@ private Q_SLOTS:
         StateRecorder recorder(bloc);
 
         f->server->enqueue(CannedReply::json(page({1, 2}, 45)));
-        bloc.add(load("1"));
+        bloc.add(load(1));
         QCOMPARE(bloc.state().status, FetchingStatus::loading);
         QVERIFY(settle(bloc, FetchingStatus::loading));
         QCOMPARE(ids(bloc.state()), (QList<qint64> {1, 2}));
@@ -67,14 +67,14 @@ private Q_SLOTS:
 
         f->server->enqueue(
             CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized"));
-        bloc.add(load("2"));
+        bloc.add(load(2));
         QVERIFY(settle(bloc, FetchingStatus::loading));
         QCOMPARE(bloc.state().status, FetchingStatus::error);
         QCOMPARE(bloc.state().statusMessage, QStringLiteral("Token expired"));
         QCOMPARE(ids(bloc.state()), (QList<qint64> {1, 2})); // the grid keeps its page
 
         f->server->enqueue(CannedReply::json(page({3}, 45)));
-        bloc.add(load("2"));
+        bloc.add(load(2));
         QVERIFY(settle(bloc, FetchingStatus::loading));
         QCOMPARE(bloc.state().status, FetchingStatus::success);
         QCOMPARE(bloc.state().statusMessage, QStringLiteral("Token expired"));
@@ -86,14 +86,14 @@ private Q_SLOTS:
         using F = FetchingStatus;
         QCOMPARE(statuses,
             (QList<F> {F::loading, F::success, F::loading, F::error, F::loading, F::success}));
-        QCOMPARE(f->server->requests().at(1).rawQuery, QByteArray("is_for_sap=True&page=2"));
+        QCOMPARE(f->server->requests().at(1).rawQuery, QByteArray("is_for_sap=True&size=20&page=2"));
     }
 
     void malformedPageEndsInErrorWithTheReadersText()
     {
         FetchingGoodsIssueBloc bloc(*repo);
         f->server->enqueue(CannedReply::json(R"({"data": [{"id": 1, "sap_number": "5001"}]})"));
-        bloc.add(load("1"));
+        bloc.add(load(1));
         QVERIFY(settle(bloc, FetchingStatus::loading));
         QCOMPARE(bloc.state().status, FetchingStatus::error);
         QVERIFY2(bloc.state().statusMessage.contains(
@@ -118,8 +118,8 @@ private Q_SLOTS:
         f->server->setHandler([](const RecordedRequest &) { return CannedReply::held(); });
         FetchingGoodsIssueBloc bloc(*repo);
         StateRecorder recorder(bloc);
-        bloc.add(load("2"));
-        bloc.add(load("3"));
+        bloc.add(load(2));
+        bloc.add(load(3));
         QVERIFY(f->server->waitForRequests(2));
         QCOMPARE(recorder.states.size(), 1); // one loading state for both
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
         f->server->setHandler([](const RecordedRequest &) { return CannedReply::held(); });
         auto loads = std::make_unique<FetchingGoodsIssueBloc>(*repo);
         auto updates = std::make_unique<GoodsIssueUpdateSapBloc>(*repo);
-        loads->add(load("1"));
+        loads->add(load(1));
         updates->add(ButtonSubmitted {{1}, 5});
         QVERIFY(f->server->waitForRequests(2));
         loads.reset();

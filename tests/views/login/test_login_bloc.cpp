@@ -1,4 +1,4 @@
-#include "views/login/login_bloc.h"
+#include "features/login/bloc/login_bloc.h"
 
 #include <QtTest>
 

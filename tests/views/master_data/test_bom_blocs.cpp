@@ -1,9 +1,10 @@
+#include "features/bom/data/bom_repo.h"
 #include "await.h"
-#include "data/repositories/master_data_repos.h"
+#include "data/master_data/master_data_repos.h"
 #include "repo_fixture.h"
 #include "state_recorder.h"
-#include "views/master_data/boms/bloc/create_update_bom_bloc.h"
-#include "views/master_data/boms/bloc/fetch_boms_bloc.h"
+#include "features/bom/bloc/create_update_bom_bloc.h"
+#include "features/bom/bloc/fetch_boms_bloc.h"
 
 #include <QtTest>
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<RepoFixture>();
-        repo = std::make_unique<BomRepo>(*f->store, *f->api);
+        repo = std::make_unique<BomRepo>(*f->api);
     }
 
     void listLoadsAndSearches()

@@ -1,14 +1,15 @@
-#include "app/app_repo_provider.h"
-#include "app/main_window.h"
+#include "data/app_repo_provider.h"
+#include "ui/shell/main_window.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
-#include "data/repositories/auth_repo.h"
+#include "data/auth/auth_repo.h"
 #include "modal_dialogs.h"
-#include "shared/custom_dialog_box.h"
-#include "shared/form_fields.h"
-#include "shared/grid_pager.h"
-#include "views/master_data/boms/presentation/bom_pages.h"
+#include "ui/dialogs/custom_dialog_box.h"
+#include "ui/widgets/form_fields.h"
+#include "ui/grid/grid_pager.h"
+#include "features/bom/presentation/bill_of_material_form_page.h"
+#include "features/bom/presentation/bill_of_materials_page.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/http/base_api.h"
+#include "data/auth/auth_user_model.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <optional>
+
+class LocalStorageRepo;
+
+// The sign-in of the one user of this program: signs in against the server,
+// keeps the user record and token in the store, restores them at start.
+// Listeners of changed() are called synchronously after every change.
+class AuthRepo : public QObject
+{
+    Q_OBJECT
+
+public:
+    AuthRepo(LocalStorageRepo &store, LoginAPI &loginApi, QObject *parent = nullptr);
+
+    static AuthRepo &instance();
+
+    // Throws ApiException for server and transport failures, JsonReadError for
+    // an answer without a well-formed "data" user record and "token" text.
+    // Nothing is stored unless the whole answer reads.
+    QCoro::Task<> loginWithCredentials(const Credentials &credentials);
+    // Whether `token` holds only what a bearer token may (RFC 6750's token68).
+    static bool isUsableBearerToken(const QString &token);
+    QCoro::Task<> logout();
+    void checkIfLoggedIn();
+
+    bool isLoggedIn() const { return loggedIn_; }
+    const std::optional<AuthUserModel> &user() const { return user_; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    LocalStorageRepo &store_;
+    LoginAPI &loginApi_;
+    std::optional<AuthUserModel> user_;
+    bool loggedIn_ = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/json/json_write.h"
+#include "core/date_time.h"
+
+#include <QString>
+#include <optional>
+#include <simdjson.h>
+
+// The signed-in user as the server describes it.
+struct AuthUserModel
+{
+    qint64 id = 0;
+    std::optional<QString> username;
+    std::optional<QString> fullname;
+    bool isActive = false;
+    DateTime dateUpdated;
+    std::optional<QString> branch;
+    std::optional<QString> whse;
+    QString token;
+
+    static AuthUserModel fromJson(simdjson::dom::element json);
+    OrderedJson toJson() const;
+
+    bool operator==(const AuthUserModel &) const = default;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/json/json_write.h"
+
+#include <QString>
+#include <optional>
+#include <simdjson.h>
+
+// An item that can be produced or used as a component.
+struct ProductModel
+{
+    std::optional<qint64> id;
+    QString itemCode;
+    std::optional<QString> itemName;
+    QString uom;
+    QString itemGroup;
+    std::optional<double> price;
+    std::optional<qint64> uomGroup;
+
+    static ProductModel fromJson(simdjson::dom::element json);
+    OrderedJson toJson() const;
+};

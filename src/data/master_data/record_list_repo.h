@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/http/base_api.h"
+#include "core/json/json_object_reader.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+// A repository that fetches one kind of record and keeps the list of its
+// last successful fetch. A failed fetch leaves the list as it was.
+template <typename Record> class RecordListRepo : public QObject
+{
+public:
+    using RecordPtr = std::shared_ptr<const Record>;
+
+    const QList<RecordPtr> &data() const { return data_; }
+    const QString &path() const { return path_; }
+
+    // GET path + "/get_all" (or "/getall"); throws ApiException or JsonReadError.
+    QCoro::Task<> getAll()
+    {
+        QPointer<QObject> self(this);
+        auto fetching = api_.getAll({}, path_ + getAllSuffix_);
+        const HttpResponse response = co_await std::move(fetching);
+        if (!self)
+            co_return;
+        response.jsonObject();
+        const JsonObjectReader answer(response.json->root(), "server's answer");
+        const auto array = answer.optionalArray("data");
+        if (!array)
+            answer.failMissing("data");
+        QList<RecordPtr> records;
+        records.reserve(qsizetype(array->size()));
+        for (const Record &record : readObjectArray<Record>(*array, recordName_, &Record::fromJson))
+            records.append(std::make_shared<const Record>(record));
+        data_ = std::move(records);
+    }
+
+protected:
+    RecordListRepo(BaseAPI &api, QString path, QString getAllSuffix, const char *recordName,
+        QObject *parent)
+        : QObject(parent)
+        , api_(api)
+        , path_(std::move(path))
+        , getAllSuffix_(std::move(getAllSuffix))
+        , recordName_(recordName)
+    { }
+
+    BaseAPI &api_;
+
+private:
+    QString path_;
+    QString getAllSuffix_;
+    const char *recordName_;
+    QList<RecordPtr> data_;
+};

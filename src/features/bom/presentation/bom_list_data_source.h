@@ -1,0 +1,29 @@
+#pragma once
+
+#include "features/bom/data/bom_model.h"
+
+#include <QAbstractTableModel>
+
+// One page of the loaded bills of materials as grid rows; paging is done
+// here, over the whole list.
+class BomListDataSource : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    BomListDataSource(QList<BoMModelPtr> all, int rowsPerPage, QObject *parent = nullptr);
+
+    bool handlePageChange(int oldIndex, int newIndex);
+    const QList<BoMModelPtr> &paginatedDatas() const { return page_; }
+    const QList<BoMModelPtr> &bills() const { return all_; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<BoMModelPtr> all_;
+    QList<BoMModelPtr> page_;
+    int rowsPerPage_;
+};

@@ -1,0 +1,314 @@
+#include "features/goods_issue/data/for_sap_selection.h"
+#include "core/formatters.h"
+#include "core/short_text_hash.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ForSapSelection {
+
+namespace {
+
+QStringView textOf(const std::optional<QString> &text)
+{
+    return text ? QStringView(*text) : QStringView();
+}
+
+size_t lineHash(QStringView itemCode, QStringView whsecode, QStringView uom)
+{
+    ShortTextHasher hasher;
+    hasher.add(itemCode);
+    hasher.add(whsecode);
+    hasher.add(uom);
+    return hasher.value();
+}
+
+// Positions of the summed lines by their item, warehouse and unit texts. An
+// open-addressed table of positions: lookups compare against the lines' own
+// texts, so no text is copied or reference-counted per row.
+class LineIndex
+{
+public:
+    explicit LineIndex(const QList<SelectedItemModel> &lines)
+        : lines_(lines)
+    { }
+
+    qsizetype find(size_t hash, QStringView itemCode, QStringView whsecode, QStringView uom) const
+    {
+        if (slots_.empty())
+            return -1;
+        for (size_t i = hash & mask();; i = (i + 1) & mask()) {
+            const Slot &slot = slots_[i];
+            if (slot.line < 0)
+                return -1;
+            const SelectedItemModel &line = lines_[slot.line];
+            if (slot.tag == tagOf(hash) && sameText(line.itemCode, itemCode)
+                && sameText(line.whsecode, whsecode) && sameText(line.uom, uom))
+                return slot.line;
+        }
+    }
+
+    // Records `line` unless a line with the same texts is already recorded:
+    // the first line with a key is the one later rows add to.
+    void insertIfAbsent(size_t hash, qsizetype line)
+    {
+        const SelectedItemModel &model = lines_[line];
+        if (find(hash, model.itemCode, model.whsecode, model.uom) >= 0)
+            return;
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        place(hash, qint32(line));
+        ++used_;
+    }
+
+private:
+    // Eight bytes a slot keeps the table in the nearest caches.
+    struct Slot
+    {
+        quint32 tag = 0;
+        qint32 line = -1;
+    };
+
+    static quint32 tagOf(size_t hash) { return quint32(hash >> 32); }
+    size_t mask() const { return slots_.size() - 1; }
+
+    // Codes are a few characters long: an inline loop beats a library call.
+    static bool sameText(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const char16_t *x = a.utf16();
+        const char16_t *y = b.utf16();
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
+
+    void place(size_t hash, qint32 line)
+    {
+        size_t i = hash & mask();
+        while (slots_[i].line >= 0)
+            i = (i + 1) & mask();
+        slots_[i] = {tagOf(hash), line};
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot &slot : old) {
+            if (slot.line >= 0) {
+                const SelectedItemModel &line = lines_[slot.line];
+                place(lineHash(line.itemCode, line.whsecode, line.uom), slot.line);
+            }
+        }
+    }
+
+    const QList<SelectedItemModel> &lines_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// Ids of a list of headers, with "absent" as a member of its own.
+class IdSet
+{
+public:
+    explicit IdSet(const QList<GoodsIssueHeaderModel> &headers)
+    {
+        ids_.reserve(headers.size());
+        for (const GoodsIssueHeaderModel &header : headers)
+            insert(header.id);
+    }
+    bool contains(const std::optional<qint64> &id) const
+    {
+        return id ? ids_.contains(*id) : hasAbsent_;
+    }
+    void insert(const std::optional<qint64> &id)
+    {
+        if (id)
+            ids_.insert(*id);
+        else
+            hasAbsent_ = true;
+    }
+
+private:
+    QSet<qint64> ids_;
+    bool hasAbsent_ = false;
+};
+
+} // namespace
+
+QList<SelectedItemModel> sumSelectedRows(const QList<GoodsIssueHeaderModel> &selected)
+{
+    QList<SelectedItemModel> lines;
+    // Each row adds to the first line with its codes, as a front-to-back
+    // search would find it.
+    LineIndex index(lines);
+    constexpr qsizetype rowsAhead = 2;
+    for (const GoodsIssueHeaderModel &header : selected) {
+        const GoodsIssueHeaderModel::Rows &rows = header.issueRow();
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const GoodsIssueRowModel &row = rows[r];
+            if (r + rowsAhead < rows.size()) {
+                // The texts live elsewhere on the heap; asking for them a few
+                // rows early overlaps the waits for memory.
+                const GoodsIssueRowModel &ahead = rows[r + rowsAhead];
+                __builtin_prefetch(textOf(ahead.itemCode).utf16());
+                __builtin_prefetch(textOf(ahead.whsecode).utf16());
+                __builtin_prefetch(textOf(ahead.uom).utf16());
+            }
+            const QStringView itemCode = textOf(row.itemCode);
+            const QStringView whsecode = textOf(row.whsecode);
+            const QStringView uom = textOf(row.uom);
+            const size_t hash = lineHash(itemCode, whsecode, uom);
+            // A row without an item or warehouse code matches no line.
+            if (row.itemCode && row.whsecode) {
+                const qsizetype found = index.find(hash, itemCode, whsecode, uom);
+                if (found >= 0) {
+                    lines[found].quantity += row.quantity.value_or(0.0);
+                    continue;
+                }
+            }
+            lines.append({row.itemCode.value_or(QString()), row.quantity.value_or(0.0),
+                row.whsecode.value_or(QString()), row.uom.value_or(QString())});
+            index.insertIfAbsent(hash, lines.size() - 1);
+        }
+    }
+    return lines;
+}
+
+QString clipboardText(const QList<SelectedItemModel> &lines)
+{
+    QString text;
+    qsizetype size = 0;
+    for (const SelectedItemModel &line : lines)
+        size += line.itemCode.size() + line.whsecode.size() + 28;
+    text.reserve(size);
+    for (const SelectedItemModel &line : lines) {
+        if (&line != lines.constData())
+            text += u'\n';
+        text += line.itemCode;
+        text += u'\t';
+        text += formatShortestDouble(line.quantity);
+        text += u'\t';
+        text += line.whsecode;
+    }
+    return text;
+}
+
+SelectAllState areListsEqual(
+    const QList<GoodsIssueHeaderModel> &pageHeaders, const QList<GoodsIssueHeaderModel> &selected)
+{
+    if (selected.isEmpty() || pageHeaders.isEmpty())
+        return SelectAllState::unticked;
+    const IdSet selectedIds(selected);
+    qsizetype found = 0;
+    for (const GoodsIssueHeaderModel &header : pageHeaders)
+        found += selectedIds.contains(header.id);
+    if (found == 0)
+        return SelectAllState::unticked;
+    return found == pageHeaders.size() ? SelectAllState::ticked : SelectAllState::mixed;
+}
+
+QList<GoodsIssueHeaderModel> withSelection(
+    const QList<GoodsIssueHeaderModel> &headers, bool selected)
+{
+    QList<GoodsIssueHeaderModel> copies;
+    copies.reserve(headers.size());
+    for (const GoodsIssueHeaderModel &header : headers)
+        copies.append(header.withSelected(selected));
+    return copies;
+}
+
+QList<GoodsIssueHeaderModel> addPage(
+    const QList<GoodsIssueHeaderModel> &selected, const QList<GoodsIssueHeaderModel> &pageCopies)
+{
+    IdSet selectedIds(selected);
+    QList<GoodsIssueHeaderModel> result = selected;
+    for (const GoodsIssueHeaderModel &copy : pageCopies) {
+        if (!selectedIds.contains(copy.id)) {
+            selectedIds.insert(copy.id); // a page never adds one issue twice
+            result.append(copy);
+        }
+    }
+    return result;
+}
+
+QList<GoodsIssueHeaderModel> removePage(
+    const QList<GoodsIssueHeaderModel> &selected, const QList<GoodsIssueHeaderModel> &pageHeaders)
+{
+    // By id: an issue whose data changed on the server since it was ticked
+    // still leaves the selection.
+    const IdSet pageIds(pageHeaders);
+    QList<GoodsIssueHeaderModel> result;
+    result.reserve(selected.size());
+    for (const GoodsIssueHeaderModel &header : selected)
+        if (!pageIds.contains(header.id))
+            result.append(header);
+    return result;
+}
+
+QList<GoodsIssueHeaderModel> checkRow(
+    const QList<GoodsIssueHeaderModel> &selected, const GoodsIssueHeaderModel &header)
+{
+    QList<GoodsIssueHeaderModel> result = selected;
+    if (!IdSet(selected).contains(header.id))
+        result.append(header);
+    return result;
+}
+
+QList<GoodsIssueHeaderModel> uncheckRow(
+    const QList<GoodsIssueHeaderModel> &selected, const GoodsIssueHeaderModel &header)
+{
+    QList<GoodsIssueHeaderModel> result = selected;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (result[i].id == header.id) {
+            result.removeAt(i);
+            break;
+        }
+    }
+    return result;
+}
+
+QStringList itemsInSeveralUnits(const QList<SelectedItemModel> &lines)
+{
+    QHash<std::pair<QString, QString>, QString> firstUnit;
+    QStringList items;
+    for (const SelectedItemModel &line : lines) {
+        const std::pair<QString, QString> key {line.itemCode, line.whsecode};
+        const auto found = firstUnit.constFind(key);
+        if (found == firstUnit.cend())
+            firstUnit.insert(key, line.uom);
+        else if (*found != line.uom && !items.contains(line.itemCode))
+            items.append(line.itemCode);
+    }
+    return items;
+}
+
+QList<SelectedItemModel> linesTooLargeToShow(const QList<SelectedItemModel> &lines)
+{
+    QList<SelectedItemModel> result;
+    for (const SelectedItemModel &line : lines)
+        if (!std::isfinite(line.quantity))
+            result.append(line);
+    return result;
+}
+
+std::optional<QList<qint64>> selectedIds(const QList<GoodsIssueHeaderModel> &selected)
+{
+    QList<qint64> ids;
+    ids.reserve(selected.size());
+    for (const GoodsIssueHeaderModel &header : selected) {
+        if (!header.id)
+            return std::nullopt;
+        ids.append(*header.id);
+    }
+    return ids;
+}
+
+} // namespace ForSapSelection

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/json/json_write.h"
+#include "core/json/text_pool.h"
+#include "core/date_time.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <simdjson.h>
+
+// One row of a goods issue: an item issued from a warehouse.
+struct GoodsIssueRowModel
+{
+    std::optional<qint64> id;
+    std::optional<qint64> docId;
+    std::optional<QString> itemCode;
+    std::optional<double> quantity;
+    std::optional<QString> whsecode;
+    std::optional<QString> uom;
+    std::optional<double> invQty;
+    std::optional<QString> invUom;
+
+    static GoodsIssueRowModel fromJson(simdjson::dom::element json);
+    // Codes and units that repeat from row to row are shared through `pool`.
+    static GoodsIssueRowModel fromJson(simdjson::dom::element json, TextPool &pool);
+    OrderedJson toJson() const;
+    bool operator==(const GoodsIssueRowModel &) const = default;
+};
+
+size_t qHash(const GoodsIssueRowModel &row, size_t seed = 0) noexcept;
+
+// One goods issue with its rows. The row list is shared between copies and
+// never changed after construction.
+class GoodsIssueHeaderModel
+{
+public:
+    using Rows = QList<GoodsIssueRowModel>;
+
+    std::optional<qint64> id;
+    std::optional<qint64> series;
+    std::optional<qint64> objtype;
+    std::optional<QString> seriescode;
+    std::optional<qint64> transnumber;
+    std::optional<DateTime> transdate;
+    std::optional<QString> reference;
+    std::optional<QString> docstatus;
+    std::optional<qint64> prodOrderId;
+    std::optional<qint64> sapNumber;
+    std::optional<QString> remarks;
+    std::optional<qint64> createdBy;
+    std::optional<qint64> updatedBy;
+    std::optional<qint64> canceledBy;
+    std::optional<DateTime> dateCreated;
+    std::optional<DateTime> dateCanceled;
+    std::optional<DateTime> dateUpdated;
+    std::optional<qint64> confirmedBy;
+    std::optional<DateTime> dateConfirmed;
+    std::optional<bool> confirm;
+    std::optional<QString> hashedId;
+    bool isSelected = false;
+
+    const Rows &issueRow() const { return *rows_; }
+    void setIssueRow(Rows rows) { rows_ = std::make_shared<const Rows>(std::move(rows)); }
+
+    // A copy that differs only in the selection flag; the rows are shared.
+    GoodsIssueHeaderModel withSelected(bool selected) const
+    {
+        GoodsIssueHeaderModel copy = *this;
+        copy.isSelected = selected;
+        return copy;
+    }
+
+    static GoodsIssueHeaderModel fromJson(simdjson::dom::element json);
+    static GoodsIssueHeaderModel fromJson(simdjson::dom::element json, TextPool &pool);
+    OrderedJson toJson() const;
+    static Rows rowFromJson(simdjson::dom::array json, TextPool &pool);
+    static OrderedJson rowToJson(const Rows &rows);
+
+    bool operator==(const GoodsIssueHeaderModel &other) const;
+
+private:
+    static const std::shared_ptr<const Rows> &noRows();
+    std::shared_ptr<const Rows> rows_ = noRows();
+};
+
+size_t qHash(const GoodsIssueHeaderModel &header, size_t seed = 0) noexcept;
+
+// Page information of a paged answer.
+struct PaginationModel
+{
+    std::optional<qint64> nextPage;
+    std::optional<qint64> perPage;
+    qint64 total = 0;
+    qint64 pages = 0;
+    qint64 currentPage = 0;
+
+    static PaginationModel fromJson(simdjson::dom::element json);
+    OrderedJson toJson() const;
+    bool operator==(const PaginationModel &) const = default;
+};
+
+size_t qHash(const PaginationModel &pagination, size_t seed = 0) noexcept;
+
+// One page of goods issues as the server sends it.
+struct PaginatedResultGoodsIssue
+{
+    QList<GoodsIssueHeaderModel> data;
+    std::optional<PaginationModel> pagination;
+
+    static PaginatedResultGoodsIssue fromJson(simdjson::dom::element json);
+    OrderedJson toJson() const;
+    bool operator==(const PaginatedResultGoodsIssue &) const = default;
+};
+
+size_t qHash(const PaginatedResultGoodsIssue &result, size_t seed = 0) noexcept;
+
+// One summed line of the selection: an item in a warehouse and unit.
+struct SelectedItemModel
+{
+    QString itemCode;
+    double quantity = 0;
+    QString whsecode;
+    QString uom;
+
+    // Writes item code, quantity and warehouse; the unit is not written.
+    OrderedJson toJson() const;
+    bool operator==(const SelectedItemModel &) const = default;
+};
+
+size_t qHash(const SelectedItemModel &line, size_t seed = 0) noexcept;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/http/http_request.h"
+
+#include <QString>
+#include <optional>
+
+// What one load of the goods-issue list asks the server for. The keys go
+// out in one fixed order; a filter that is absent is not sent at all, while
+// an empty one is sent empty. Every load names its rows per page, so the
+// server's page is always the pager's page.
+struct GoodsIssueQuery
+{
+    bool forSap = true;
+    std::optional<QString> fromDate;
+    std::optional<QString> toDate;
+    std::optional<QString> branch;
+    int size = 20;
+    std::optional<int> page; // counted from 1; absent is the first page
+
+    QueryParams params() const
+    {
+        QueryParams query {{QStringLiteral("is_for_sap"),
+            forSap ? QStringLiteral("True") : QStringLiteral("False")}};
+        if (fromDate)
+            query.append({QStringLiteral("from_date"), *fromDate});
+        if (toDate)
+            query.append({QStringLiteral("to_date"), *toDate});
+        if (branch)
+            query.append({QStringLiteral("branch"), *branch});
+        query.append({QStringLiteral("size"), QString::number(size)});
+        if (page)
+            query.append({QStringLiteral("page"), QString::number(*page)});
+        return query;
+    }
+
+    // The three filter texts as they stand, possibly empty, and a page size.
+    static GoodsIssueQuery filtered(
+        const QString &fromDate, const QString &toDate, const QString &branch, int size)
+    {
+        GoodsIssueQuery query;
+        query.fromDate = fromDate;
+        query.toDate = toDate;
+        query.branch = branch;
+        query.size = size;
+        return query;
+    }
+
+    bool operator==(const GoodsIssueQuery &) const = default;
+
+    int pageNumber() const { return page.value_or(1); }
+    GoodsIssueQuery withPage(int number) const
+    {
+        GoodsIssueQuery copy = *this;
+        copy.page = number;
+        return copy;
+    }
+};

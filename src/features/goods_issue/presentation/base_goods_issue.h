@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/shell/app_context.h"
+
+#include <QDate>
+#include <QFrame>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QAction;
+class QToolButton;
+class CustomFilledButton;
+
+// The three filter texts: dates as "MM/dd/yyyy" or empty, a branch code or empty.
+struct GoodsIssueFilters
+{
+    QString startDate;
+    QString endDate;
+    QString branch;
+
+    int count() const
+    {
+        return int(!startDate.isEmpty()) + int(!endDate.isEmpty()) + int(!branch.isEmpty());
+    }
+    QString summary() const
+    {
+        return QStringLiteral("Start Date: '%1', End Date: '%2', Branch: '%3'")
+            .arg(startDate, endDate, branch);
+    }
+};
+
+// The filter bar around the For-SAP content: a filter button with a badge
+// counting the filters in use, a line spelling them out, and a panel to
+// change them. It loads nothing itself; "Show Result" and "Clear" call back.
+class BaseGoodsIssue : public QFrame
+{
+    Q_OBJECT
+
+public:
+    BaseGoodsIssue(AppContext &context, const QString &userBranch,
+        std::function<void(const GoodsIssueFilters &)> onShowResult, std::function<void()> onClear,
+        QWidget *parent = nullptr);
+
+    const GoodsIssueFilters &filters() const { return filters_; }
+    void setContent(QWidget *content);
+    void openPanel();
+    void closePanel();
+    bool isPanelOpen() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void renderBar();
+    void renderPanel();
+    void pickDate(bool start);
+    void pickBranch();
+
+    AppContext &context_;
+    GoodsIssueFilters filters_;
+    std::optional<QDate> startDate_;
+    std::optional<QDate> endDate_;
+    std::function<void(const GoodsIssueFilters &)> onShowResult_;
+    std::function<void()> onClear_;
+
+    QToolButton *filterButton_;
+    QLabel *badge_;
+    QLabel *summary_;
+    QFrame *panel_;
+    QLineEdit *startBox_;
+    QLineEdit *endBox_;
+    QLineEdit *branchBox_;
+    QAction *clearStart_;
+    QAction *clearEnd_;
+    QAction *clearBranch_;
+};

@@ -1,0 +1,224 @@
+#include "features/goods_issue/presentation/done_tab.h"
+#include "data/app_repo_provider.h"
+#include "data/auth/auth_repo.h"
+#include "ui/dialogs/custom_dialog_box.h"
+#include "ui/grid/grid_columns.h"
+#include "ui/grid/grid_pager.h"
+#include "ui/grid/grid_views.h"
+#include "features/goods_issue/presentation/base_goods_issue.h"
+#include "features/goods_issue/presentation/goods_issue_details_dialog.h"
+#include "features/goods_issue/presentation/goods_issue_grid.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QShortcut>
+#include <QStyle>
+#include <QVBoxLayout>
+
+PostedIssuesModel::PostedIssuesModel(QList<GoodsIssueHeaderModel> issues, QObject *parent)
+    : QAbstractTableModel(parent)
+    , issues_(std::move(issues))
+{ }
+
+QList<ColumnModel> &PostedIssuesModel::columns()
+{
+    static QList<ColumnModel> list {
+        {tr("Reference"), std::numeric_limits<double>::quiet_NaN(), QStringLiteral("reference")},
+        {tr("Transaction date"), std::numeric_limits<double>::quiet_NaN(),
+            QStringLiteral("transdate")},
+        {tr("SAP Number"), std::numeric_limits<double>::quiet_NaN(), QStringLiteral("sap_number")},
+        {tr("Remarks"), std::numeric_limits<double>::quiet_NaN(), QStringLiteral("remarks")},
+        {tr("Details"), 70, QString()},
+    };
+    return list;
+}
+
+int PostedIssuesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(issues_.size());
+}
+
+int PostedIssuesModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 5;
+}
+
+QVariant PostedIssuesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= issues_.size())
+        return {};
+    const GoodsIssueHeaderModel &issue = issues_.at(index.row());
+    switch (index.column()) {
+    case referenceColumn:
+        return GridCells::text(issue.reference, role, true);
+    case dateColumn:
+        return dateCell(issue.transdate, role);
+    case sapNumberColumn:
+        if (role == GridRoles::sortValue) // by number, not as text
+            return issue.sapNumber ? QVariant(*issue.sapNumber) : QVariant();
+        return GridCells::text(
+            issue.sapNumber ? std::optional(QString::number(*issue.sapNumber)) : std::nullopt, role,
+            true);
+    case remarksColumn:
+        return GridCells::text(issue.remarks, role, true);
+    case detailsColumn:
+        if (role == Qt::DecorationRole)
+            return QIcon(QStringLiteral(":/assets/icons/eye.svg"));
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            return tr("Details of %1").arg(issue.reference.value_or(QString()));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant PostedIssuesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns().size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return columns().at(section).label;
+    if (role == Qt::FontRole)
+        return GridCells::headerFont();
+    return {};
+}
+
+DoneTab::DoneTab(AppContext &context, QWidget *parent)
+    : QWidget(parent)
+    , context_(context)
+    , repo_(context.repos.api())
+    , fetch_(repo_)
+    , overlay_(context.overlay)
+    , userBranch_(context.repos.get<AuthRepo>().user()
+              ? context.repos.get<AuthRepo>().user()->branch.value_or(QString())
+              : QString())
+{
+    setObjectName(QStringLiteral("doneTab"));
+    filters_ = new BaseGoodsIssue(
+        context_, userBranch_,
+        [this](const GoodsIssueFilters &f) {
+            GoodsIssueQuery query
+                = GoodsIssueQuery::filtered(f.startDate, f.endDate, f.branch, rowsPerPage_);
+            query.forSap = false;
+            load(query);
+        },
+        [this] {
+            GoodsIssueQuery query;
+            query.forSap = false;
+            query.size = rowsPerPage_;
+            load(query);
+        },
+        this);
+
+    auto *panel = new QWidget;
+    grid_ = new FrozenColumnsTableView(1, panel);
+    grid_->setObjectName(QStringLiteral("postedIssuesGrid"));
+    grid_->setAccessibleName(tr("Posted goods issues"));
+    grid_->setAccessibleDescription(
+        tr("Goods issues that carry a SAP number; Enter copies a cell or opens the details"));
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setCellAction(PostedIssuesModel::detailsColumn, [this](const QModelIndex &index) {
+        const QModelIndex source = proxy_.mapToSource(index);
+        if (model_ && source.isValid() && source.row() < model_->issues().size())
+            GoodsIssueDetailsDialog::open(this, model_->issues().at(source.row()));
+    });
+    pager_ = new GridPager({20, 50, 100, 1000}, panel);
+    pager_->setObjectName(QStringLiteral("donePager"));
+    pager_->setRowsPerPage(rowsPerPage_);
+    pager_->setPageChangeHook([this](int, int to) {
+        load(currentFilters().withPage(to + 1));
+        return true;
+    });
+    connect(pager_, &GridPager::rowsPerPageChosen, this, [this](int n) {
+        rowsPerPage_ = n;
+        pager_->setRowsPerPage(n);
+        load(currentFilters());
+    });
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(grid_, 1);
+    panelLayout->addWidget(pager_);
+    filters_->setContent(panel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(filters_);
+
+    auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, &DoneTab::reload);
+    connect(&fetch_, &BlocBase::stateChanged, this, &DoneTab::react);
+
+    model_ = std::make_unique<PostedIssuesModel>(QList<GoodsIssueHeaderModel> {});
+    proxy_.setSourceModel(model_.get());
+    grid_->setModel(&proxy_);
+    applyColumns(
+        grid_->horizontalHeader(), PostedIssuesModel::columns(), PostedIssuesModel::remarksColumn);
+    GoodsIssueQuery first;
+    first.forSap = false;
+    first.branch = userBranch_;
+    first.size = rowsPerPage_;
+    load(first);
+}
+
+DoneTab::~DoneTab()
+{
+    grid_->setModel(nullptr);
+}
+
+void DoneTab::reload()
+{
+    load(currentFilters().withPage(shownPage_));
+}
+
+GoodsIssueQuery DoneTab::currentFilters() const
+{
+    const GoodsIssueFilters &f = filters_->filters();
+    GoodsIssueQuery query
+        = GoodsIssueQuery::filtered(f.startDate, f.endDate, f.branch, rowsPerPage_);
+    query.forSap = false;
+    return query;
+}
+
+void DoneTab::load(const GoodsIssueQuery &query)
+{
+    requested_ = query;
+    fetch_.add(LoadAllGoodsIssue {query});
+}
+
+void DoneTab::react()
+{
+    const FetchingGoodsIssueState &state = fetch_.state();
+    switch (state.status) {
+    case FetchingStatus::loading:
+        overlay_.show();
+        return;
+    case FetchingStatus::error:
+        overlay_.hide();
+        pager_->setCurrentPage(shownPage_ - 1);
+        CustomDialogBox::errorMessage(this, state.statusMessage);
+        return;
+    case FetchingStatus::init: // called off
+        overlay_.hide();
+        pager_->setCurrentPage(shownPage_ - 1);
+        return;
+    case FetchingStatus::success:
+        break;
+    }
+    overlay_.hide();
+    // Only what carries a SAP number is done, whatever else a server sends.
+    QList<GoodsIssueHeaderModel> posted;
+    for (const GoodsIssueHeaderModel &issue : state.result.data)
+        if (issue.sapNumber)
+            posted << issue;
+    shownPage_ = requested_.pageNumber();
+    const qint64 total = state.result.pagination ? state.result.pagination->total : 0;
+    pager_->setTotal(total);
+    pager_->setCurrentPage(shownPage_ - 1);
+    auto next = std::make_unique<PostedIssuesModel>(std::move(posted));
+    proxy_.setSourceModel(next.get());
+    model_ = std::move(next);
+    applyColumns(
+        grid_->horizontalHeader(), PostedIssuesModel::columns(), PostedIssuesModel::remarksColumn);
+    grid_->scrollToTop();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ui/shell/app_context.h"
+#include "ui/shell/overlay_hold.h"
+#include "features/goods_issue/bloc/goods_issue_blocs.h"
+#include "features/goods_issue/data/goods_issue_query.h"
+#include "features/goods_issue/data/goods_issue_repo.h"
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QWidget>
+
+class BaseGoodsIssue;
+class FrozenColumnsTableView;
+class GridPager;
+struct ColumnModel;
+
+// Posted goods issues, one page: reference, date, SAP number, remarks and a
+// details button. Read-only.
+class PostedIssuesModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { referenceColumn, dateColumn, sapNumberColumn, remarksColumn, detailsColumn };
+
+    explicit PostedIssuesModel(QList<GoodsIssueHeaderModel> issues, QObject *parent = nullptr);
+    static QList<ColumnModel> &columns();
+
+    const QList<GoodsIssueHeaderModel> &issues() const { return issues_; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<GoodsIssueHeaderModel> issues_;
+};
+
+// The "Done" tab: goods issues that already carry a SAP number, newest
+// first, with the same filters, pager and details as the "For Sap" tab.
+class DoneTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DoneTab(AppContext &context, QWidget *parent = nullptr);
+    ~DoneTab() override;
+
+    // Loads the page on screen again, for issues posted meanwhile.
+    void reload();
+    FetchingGoodsIssueBloc &fetchBloc() { return fetch_; }
+
+private:
+    void load(const GoodsIssueQuery &query);
+    GoodsIssueQuery currentFilters() const;
+    void react();
+
+    AppContext &context_;
+    GoodsIssueRepo repo_;
+    FetchingGoodsIssueBloc fetch_;
+    OverlayHold overlay_;
+    QString userBranch_;
+    int rowsPerPage_ = 20;
+    GoodsIssueQuery requested_;
+    int shownPage_ = 1;
+    BaseGoodsIssue *filters_;
+    FrozenColumnsTableView *grid_;
+    GridPager *pager_;
+    std::unique_ptr<PostedIssuesModel> model_;
+    QSortFilterProxyModel proxy_;
+};

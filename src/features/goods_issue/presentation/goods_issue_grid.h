@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ui/grid/grid_columns.h"
+#include "features/goods_issue/data/goods_issue_models.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <functional>
+
+// A date-time cell: shown as the grids write dates, sorted by the instant.
+QVariant dateCell(const std::optional<DateTime> &date, int role);
+
+// One page of goods issues as grid rows. Built from the page and the tab's
+// selection, so exactly the selected issues show ticked; ticking a row
+// reports a copy of its issue with the new flag. Rows are found by id,
+// never by position, so sorting keeps check boxes and buttons right.
+class GoodsIssueDataSource : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Hooks
+    {
+        std::function<void(const GoodsIssueHeaderModel &)> onRowChecked;
+        std::function<void(const GoodsIssueHeaderModel &)> onRowUnchecked;
+        std::function<void(int page)> onPageRequested;
+        std::function<void()> onRefreshRequested;
+    };
+    enum Column { selectedColumn, referenceColumn, transdateColumn, remarksColumn, detailsColumn };
+
+    GoodsIssueDataSource(const QList<GoodsIssueHeaderModel> &page,
+        const QList<GoodsIssueHeaderModel> &selected, Hooks hooks, QObject *parent = nullptr);
+
+    const QList<GoodsIssueHeaderModel> &pageHeaders() const { return headers_; }
+    // Select All replaces the page's issues with copies carrying a new flag.
+    void replacePageHeaders(QList<GoodsIssueHeaderModel> headers);
+
+    // The pager's hook: asks for page new+1 when it differs; the pager always moves.
+    bool handlePageChange(int oldIndex, int newIndex);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<GoodsIssueHeaderModel> headers_;
+    Hooks hooks_;
+};
+
+// Item, quantity, warehouse and unit rows: the summed selection or the
+// rows of one issue. Quantities show as amounts, e.g. 15.00.
+class RowValuesModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Row
+    {
+        std::optional<QString> itemCode;
+        std::optional<double> quantity;
+        std::optional<QString> whsecode;
+        std::optional<QString> uom;
+    };
+
+    RowValuesModel(QList<ColumnModel> &columns, QList<Row> rows, QObject *parent = nullptr);
+    static QList<Row> fromLines(const QList<SelectedItemModel> &lines);
+    static QList<Row> fromIssueRows(const QList<GoodsIssueRowModel> &rows);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<ColumnModel> &columns_;
+    QList<Row> rows_;
+};

@@ -1,0 +1,172 @@
+#include "ui/shell/loading_overlay.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+constexpr int barCount = 5;
+constexpr int spinnerHeight = 50;
+constexpr int cycleMs = 1200;
+
+// Screen readers hear the veil as a busy indicator while it is up.
+class OverlayAccessible : public QAccessibleWidget
+{
+public:
+    explicit OverlayAccessible(QWidget *overlay)
+        : QAccessibleWidget(overlay, QAccessible::ProgressBar)
+    { }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = widget()->isVisible();
+        return state;
+    }
+};
+
+QAccessibleInterface *overlayAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("LoadingOverlay") && object->isWidgetType())
+        return new OverlayAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+void announceBusyChange(QWidget *overlay)
+{
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(overlay, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+LoadingOverlay::LoadingOverlay(QWidget *window)
+    : QWidget(window)
+{
+    static const bool factoryInstalled = (QAccessible::installFactory(overlayAccessible), true);
+    Q_UNUSED(factoryInstalled);
+    setObjectName(QStringLiteral("loadingOverlay"));
+    setAccessibleName(tr("Loading"));
+    setAccessibleDescription(tr("Please wait while the server answers. Press Esc to cancel."));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    wave_.setStartValue(0.0);
+    wave_.setEndValue(1.0);
+    wave_.setDuration(cycleMs);
+    wave_.setLoopCount(-1);
+    connect(&wave_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    window->installEventFilter(this);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+        [this](QWidget *, QWidget *now) { keepFocus(now); });
+    QWidget::hide();
+}
+
+LoadingOverlay::~LoadingOverlay()
+{
+    // Focus moves while the window's widgets are being destroyed; by then
+    // this veil must no longer answer.
+    disconnect(focusWatch_);
+}
+
+void LoadingOverlay::keepFocus(QWidget *now)
+{
+    // While the veil is up nothing beneath it may take the focus, whoever
+    // asks for it; dialogs and other windows above it may.
+    if (!isVisible() || !now || now == this || now->window() != parentWidget()->window())
+        return;
+    if (now->isWindow())
+        return;
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool LoadingOverlay::focusNextPrevChild(bool)
+{
+    return true; // Tab and Shift+Tab stay on the veil
+}
+
+void LoadingOverlay::show()
+{
+    if (depth_++ > 0)
+        return;
+    focusBefore_ = QApplication::focusWidget();
+    coverWindow();
+    QWidget::show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    wave_.start();
+    announceBusyChange(this);
+}
+
+void LoadingOverlay::hide()
+{
+    if (depth_ == 0 || --depth_ > 0)
+        return;
+    wave_.stop();
+    QWidget::hide();
+    announceBusyChange(this);
+    if (focusBefore_)
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+}
+
+void LoadingOverlay::coverWindow()
+{
+    setGeometry(parentWidget()->rect());
+}
+
+bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        coverWindow();
+    // New children of the window must not end up above the veil.
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible())
+        raise();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoadingOverlay::keyPressEvent(QKeyEvent *event)
+{
+    event->accept(); // nothing beneath may be typed into or tabbed to
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && !event->isAutoRepeat())
+        Q_EMIT cancelRequested();
+}
+
+void LoadingOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(128, 128, 128, 102)); // grey at 40 %
+
+    const double phase = wave_.currentValue().toDouble();
+    const double barWidth = 6;
+    const double gap = 4;
+    const double totalWidth = barCount * barWidth + (barCount - 1) * gap;
+    const QPointF origin(width() / 2.0 - totalWidth / 2.0, height() / 2.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    for (int bar = 0; bar < barCount; ++bar) {
+        // Each bar swells in turn, the wave starting from the first bar.
+        const double t = phase - bar * 0.1;
+        const double swell = 0.5 + 0.5 * std::sin(2 * M_PI * t - M_PI / 2);
+        const double h = spinnerHeight * (0.4 + 0.6 * swell);
+        painter.drawRoundedRect(
+            QRectF(origin.x() + bar * (barWidth + gap), origin.y() - h / 2, barWidth, h), 2, 2);
+    }
+
+    // How to get out of a call that takes too long, said where the eye is.
+    // On a dark backing, so that it reads over white and grey screens alike.
+    const QString hint = tr("Press Esc to cancel");
+    const QSizeF hintSize(fontMetrics().horizontalAdvance(hint) + 16, fontMetrics().height() + 6);
+    const QRectF hintBox(QPointF(width() / 2.0 - hintSize.width() / 2.0,
+                             origin.y() + spinnerHeight / 2.0 + 12),
+        hintSize);
+    painter.setBrush(QColor(0, 0, 0, 140));
+    painter.drawRoundedRect(hintBox, 4, 4);
+    painter.setPen(Qt::white);
+    painter.drawText(hintBox, Qt::AlignCenter, hint);
+}

@@ -1,0 +1,56 @@
+#include "ui/theme/app_theme.h"
+
+#include <QSettings>
+
+AccentPalette AccentPalette::fromAccent(const QColor &accent)
+{
+    return AccentPalette {accent.darker(175), accent.darker(150), accent.darker(125), accent,
+        accent.lighter(125), accent.lighter(150), accent.lighter(175)};
+}
+
+AccentPalette AccentPalette::standardBlue()
+{
+    return AccentPalette {QColor(0x00, 0x4a, 0x83), QColor(0x00, 0x5f, 0xa8),
+        QColor(0x00, 0x6c, 0xbe), QColor(0x00, 0x78, 0xd4), QColor(0x26, 0x8f, 0xdd),
+        QColor(0x4c, 0xa0, 0xe0), QColor(0x60, 0xab, 0xe4)};
+}
+
+AccentPalette systemAccentColor()
+{
+#ifdef Q_OS_WIN
+    // DWM keeps the accent as 0xAABBGGRR.
+    const QSettings dwm(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\DWM"),
+        QSettings::NativeFormat);
+    bool ok = false;
+    const quint32 abgr = dwm.value(QStringLiteral("AccentColor")).toUInt(&ok);
+    if (ok)
+        return AccentPalette::fromAccent(
+            QColor(abgr & 0xff, (abgr >> 8) & 0xff, (abgr >> 16) & 0xff));
+#endif
+    return AccentPalette::standardBlue();
+}
+
+bool isDesktop()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+AppTheme::AppTheme(AccentPalette accent, QObject *parent)
+    : QObject(parent)
+    , accent_(std::move(accent))
+{ }
+
+QPalette AppTheme::palette(const QPalette &systemPalette) const
+{
+    QPalette palette = systemPalette;
+    const bool dark = systemPalette.color(QPalette::Window).lightness() < 128;
+    const QColor highlight = dark ? accent_.light : accent_.normal;
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, highlight);
+    return palette;
+}
