@@ -4,12 +4,12 @@
 // ("ready <resident kB>") and ends.
 //   page_on_screen PAGE.json
 #include "app/heap_tuning.h"
-#include "ui/shell/main_window.h"
 #include "app/my_app.h"
 #include "app/ready_report.h"
 #include "data/auth/auth_repo.h"
 #include "data/storage/local_storage_repo.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
+#include "ui/shell/main_window.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Benchmarks of the hot paths, each beside the reference it is judged against.
 #include "app/heap_tuning.h"
 #include "core/json/json_document.h"
-#include "ui/grid/grid_views.h"
 #include "features/goods_issue/data/for_sap_selection.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
+#include "ui/grid/grid_views.h"
 
 #include <QApplication>
 #include <QFile>

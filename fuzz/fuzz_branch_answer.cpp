@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     answer.json = JsonDocument::parse(answer.rawBody);
     try {
         BranchRepo::readBranches(answer);
-    } catch (const JsonReadError &) {
-    }
+    } catch (const JsonReadError &) { }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Dates and times as the server writes them.
-#include "fuzz_input.h"
 #include "core/date_time.h"
 #include "core/formatters.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

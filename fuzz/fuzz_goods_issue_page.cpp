@@ -1,6 +1,6 @@
 // A page of goods issues as the server sends it.
-#include "fuzz_input.h"
 #include "features/goods_issue/data/goods_issue_models.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

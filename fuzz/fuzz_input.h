@@ -25,6 +25,5 @@ template <typename Read> void readJson(const uint8_t *data, size_t size, Read re
         return;
     try {
         read(document->root());
-    } catch (const JsonReadError &) {
-    }
+    } catch (const JsonReadError &) { }
 }

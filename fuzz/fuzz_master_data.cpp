@@ -10,8 +10,7 @@ template <typename Model> void tryRead(simdjson::dom::element root)
 {
     try {
         Model::fromJson(root);
-    } catch (const JsonReadError &) {
-    }
+    } catch (const JsonReadError &) { }
 }
 
 } // namespace

@@ -7,18 +7,18 @@
 #include "ui/shell/sign_in_again.h"
 
 #include "data/auth/auth_bloc.h"
-#include "ui/router/outlet.h"
-#include "ui/dialogs/custom_dialog_box.h"
-#include "ui/theme/app_theme.h"
+#include "features/bom/presentation/bill_of_material_form_page.h"
+#include "features/bom/presentation/bill_of_materials_page.h"
 #include "features/bom/presentation/bom_columns.h"
 #include "features/goods_issue/presentation/done_tab.h"
 #include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_page.h"
 #include "features/login/presentation/login_page.h"
 #include "features/main/presentation/main_wrapper_page.h"
-#include "features/bom/presentation/bill_of_material_form_page.h"
-#include "features/bom/presentation/bill_of_materials_page.h"
 #include "features/products/presentation/products_page.h"
+#include "ui/dialogs/custom_dialog_box.h"
+#include "ui/router/outlet.h"
+#include "ui/theme/app_theme.h"
 #include <QSettings>
 
 #include <QApplication>
@@ -118,7 +118,6 @@ void MyApp::fillRouteTable()
     routes_.add(Routes::billOfMaterialForm, [this](const RouteArgs *args) {
         // Opened without its arguments, the form is for a new bill.
         const auto *form = dynamic_cast<const BillOfMaterialFormRouteArgs *>(args);
-        return new BillOfMaterialFormPage(
-            *context_, form ? *form : BillOfMaterialFormRouteArgs {});
+        return new BillOfMaterialFormPage(*context_, form ? *form : BillOfMaterialFormRouteArgs {});
     });
 }

@@ -1,7 +1,7 @@
 #include "demo_client.h"
 #include "demo_server_process.h"
-#include "modal_dialogs.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
+#include "modal_dialogs.h"
 
 #include <QAccessible>
 #include <QDialog>
@@ -133,8 +133,8 @@ private Q_SLOTS:
         QTRY_VERIFY(client.find(QStringLiteral("filterPanel"))->isVisible());
         VERIFY_NO_GAPS(&window);
         QCOMPARE(tabOrderFrom(client.find(QStringLiteral("startDateBox")), 4),
-            QStringList({"startDateBox", "endDateBox", "branchBox", "showResultButton",
-                "clearButton"}));
+            QStringList(
+                {"startDateBox", "endDateBox", "branchBox", "showResultButton", "clearButton"}));
         QTest::keyClick(client.find(QStringLiteral("startDateBox")), Qt::Key_Return);
         QDialog *picker = waitForModal(QStringLiteral("datePicker"));
         QVERIFY(picker);

@@ -1,6 +1,6 @@
 #include "app_fixture.h"
-#include "modal_dialogs.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
+#include "modal_dialogs.h"
 
 #include <QDirIterator>
 #include <QLineEdit>

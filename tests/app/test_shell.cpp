@@ -1,16 +1,16 @@
-#include "features/bom/data/bom_repo.h"
-#include "data/master_data/master_data_repos.h"
-#include "data/app_repo_provider.h"
-#include "ui/shell/loading_overlay.h"
-#include "ui/shell/main_window.h"
 #include "app/my_app.h"
-#include "ui/shell/responsive_layer.h"
 #include "app_fixture.h"
 #include "await.h"
+#include "data/app_repo_provider.h"
 #include "data/auth/auth_bloc.h"
+#include "data/master_data/master_data_repos.h"
+#include "features/bom/data/bom_repo.h"
 #include "modal_dialogs.h"
-#include "ui/router/outlet.h"
 #include "ui/dialogs/custom_dialog_box.h"
+#include "ui/router/outlet.h"
+#include "ui/shell/loading_overlay.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/responsive_layer.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "await.h"
 #include "data/http/api_exception.h"
-#include "token_api.h"
 #include "demo_server_process.h"
 #include "features/goods_issue/data/goods_issue_models.h"
+#include "token_api.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

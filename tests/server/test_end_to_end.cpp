@@ -1,14 +1,14 @@
-#include "ui/shell/loading_overlay.h"
-#include "ui/shell/main_window.h"
 #include "app/my_app.h"
 #include "await.h"
 #include "data/auth/auth_repo.h"
 #include "data/storage/local_storage_repo.h"
 #include "demo_client.h"
 #include "demo_server_process.h"
+#include "features/goods_issue/presentation/for_sap_tab.h"
 #include "modal_dialogs.h"
 #include "ui/dialogs/custom_dialog_box.h"
-#include "features/goods_issue/presentation/for_sap_tab.h"
+#include "ui/shell/loading_overlay.h"
+#include "ui/shell/main_window.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
+#include "ui/dialogs/custom_dialog_box.h"
 #include "ui/shell/loading_overlay.h"
 #include "ui/widgets/custom_buttons.h"
-#include "ui/dialogs/custom_dialog_box.h"
 
 #include <QAccessible>
 #include <QLabel>

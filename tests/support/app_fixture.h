@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/shell/main_window.h"
 #include "app/my_app.h"
 #include "await.h"
 #include "data/auth/auth_repo.h"
 #include "repo_fixture.h"
+#include "ui/shell/main_window.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "core/form_inputs.h"
-#include "features/bom/bloc/bom_rows_input.h"
 #include "core/formatters.h"
+#include "features/bom/bloc/bom_rows_input.h"
 
 #include <QtTest>
 #include <limits>

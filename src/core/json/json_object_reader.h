@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/date_time.h"
 #include "core/json/json_read_error.h"
 #include "core/json/text_pool.h"
-#include "core/date_time.h"
 
 #include <QCoreApplication>
 #include <QString>

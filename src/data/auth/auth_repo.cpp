@@ -1,7 +1,7 @@
 #include "data/auth/auth_repo.h"
+#include "core/done_notifier.h"
 #include "core/json/json_object_reader.h"
 #include "data/storage/local_storage_repo.h"
-#include "core/done_notifier.h"
 
 #include <QCoroSignal>
 #include <QPointer>

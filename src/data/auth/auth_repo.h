@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/http/base_api.h"
 #include "data/auth/auth_user_model.h"
+#include "data/http/base_api.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/json/json_write.h"
 #include "core/date_time.h"
+#include "core/json/json_write.h"
 
 #include <QString>
 #include <optional>

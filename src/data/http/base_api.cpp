@@ -27,8 +27,8 @@ BaseAPI::BaseAPI(HttpClient &client, TokenSource token)
 
 BaseAPI &BaseAPI::instance()
 {
-    static BaseAPI *api = new BaseAPI(
-        HttpClientSettings::sharedClient(), [] { return LocalStorageRepo::instance().tokenText(); });
+    static BaseAPI *api = new BaseAPI(HttpClientSettings::sharedClient(),
+        [] { return LocalStorageRepo::instance().tokenText(); });
     return *api;
 }
 

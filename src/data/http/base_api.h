@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/json/json_write.h"
 #include "data/http/http_client.h"
 #include "data/http/sign_in_renewal.h"
-#include "core/json/json_write.h"
 
 #include <QCoroTask>
 #include <functional>

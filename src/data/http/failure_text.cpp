@@ -1,6 +1,6 @@
 #include "data/http/failure_text.h"
-#include "data/http/api_exception.h"
 #include "core/json/json_read_error.h"
+#include "data/http/api_exception.h"
 
 #include <QCoreApplication>
 

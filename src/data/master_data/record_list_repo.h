@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/http/base_api.h"
 #include "core/json/json_object_reader.h"
+#include "data/http/base_api.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -40,8 +40,8 @@ public:
     }
 
 protected:
-    RecordListRepo(BaseAPI &api, QString path, QString getAllSuffix, const char *recordName,
-        QObject *parent)
+    RecordListRepo(
+        BaseAPI &api, QString path, QString getAllSuffix, const char *recordName, QObject *parent)
         : QObject(parent)
         , api_(api)
         , path_(std::move(path))

@@ -1,6 +1,6 @@
 #include "ui/dialogs/custom_dialog_box.h"
-#include "ui/widgets/custom_buttons.h"
 #include "core/done_notifier.h"
+#include "ui/widgets/custom_buttons.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

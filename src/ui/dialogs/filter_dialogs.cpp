@@ -1,11 +1,11 @@
 #include "ui/dialogs/filter_dialogs.h"
 #include "data/app_repo_provider.h"
+#include "data/http/failure_text.h"
 #include "data/master_data/master_data_repos.h"
+#include "ui/dialogs/custom_dialog_box.h"
 #include "ui/shell/loading_overlay.h"
 #include "ui/shell/overlay_hold.h"
 #include "ui/widgets/custom_buttons.h"
-#include "ui/dialogs/custom_dialog_box.h"
-#include "data/http/failure_text.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>

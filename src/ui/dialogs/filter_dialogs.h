@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/shell/app_context.h"
 #include "data/master_data/branch_model.h"
+#include "ui/shell/app_context.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "ui/grid/grid_views.h"
-#include "ui/widgets/copy_notice.h"
 #include "ui/grid/grid_columns.h"
+#include "ui/widgets/copy_notice.h"
 
 #include <QCoreApplication>
 #include <QFont>

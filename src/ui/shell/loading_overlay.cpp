@@ -162,8 +162,8 @@ void LoadingOverlay::paintEvent(QPaintEvent *)
     // On a dark backing, so that it reads over white and grey screens alike.
     const QString hint = tr("Press Esc to cancel");
     const QSizeF hintSize(fontMetrics().horizontalAdvance(hint) + 16, fontMetrics().height() + 6);
-    const QRectF hintBox(QPointF(width() / 2.0 - hintSize.width() / 2.0,
-                             origin.y() + spinnerHeight / 2.0 + 12),
+    const QRectF hintBox(
+        QPointF(width() / 2.0 - hintSize.width() / 2.0, origin.y() + spinnerHeight / 2.0 + 12),
         hintSize);
     painter.setBrush(QColor(0, 0, 0, 140));
     painter.drawRoundedRect(hintBox, 4, 4);

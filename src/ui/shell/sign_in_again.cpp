@@ -1,9 +1,9 @@
 #include "ui/shell/sign_in_again.h"
-#include "data/auth/auth_repo.h"
-#include "data/storage/local_storage_repo.h"
 #include "data/auth/auth_bloc.h"
-#include "ui/dialogs/custom_dialog_box.h"
+#include "data/auth/auth_repo.h"
 #include "data/http/failure_text.h"
+#include "data/storage/local_storage_repo.h"
+#include "ui/dialogs/custom_dialog_box.h"
 
 #include <QCoroSignal>
 #include <QDialog>

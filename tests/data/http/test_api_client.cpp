@@ -64,8 +64,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         server->enqueue(reply);
         BaseAPI api(*client);
-        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/x"))),
-            message);
+        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/x"))), message);
     }
 
     void successStatusNeverRaises_data()
@@ -86,8 +85,7 @@ private Q_SLOTS:
         QFETCH(bool, decodedAsJson);
         server->enqueue(reply);
         BaseAPI api(*client);
-        const HttpResponse response
-            = awaitTask(api.getAll({}, QStringLiteral("/api/x")));
+        const HttpResponse response = awaitTask(api.getAll({}, QStringLiteral("/api/x")));
         QCOMPARE(response.statusCode, reply.status);
         QCOMPARE(response.isJson(), decodedAsJson);
         QCOMPARE(response.rawBody, decodedAsJson ? QByteArray() : reply.body);

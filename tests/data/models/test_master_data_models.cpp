@@ -1,5 +1,5 @@
-#include "data/master_data/master_data_repos.h"
 #include "core/json/json_read_error.h"
+#include "data/master_data/master_data_repos.h"
 #include "features/bom/data/bom_model.h"
 #include "json_fixture.h"
 

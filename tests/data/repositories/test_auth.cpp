@@ -1,9 +1,9 @@
 #include "await.h"
-#include "data/http/api_exception.h"
 #include "core/json/json_read_error.h"
-#include "data/auth/auth_repo.h"
-#include "data/storage/local_storage_repo.h"
 #include "data/auth/auth_bloc.h"
+#include "data/auth/auth_repo.h"
+#include "data/http/api_exception.h"
+#include "data/storage/local_storage_repo.h"
 #include "state_recorder.h"
 #include "test_http_server.h"
 

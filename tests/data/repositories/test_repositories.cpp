@@ -1,10 +1,10 @@
-#include "features/bom/data/bom_repo.h"
 #include "await.h"
-#include "data/http/api_exception.h"
 #include "core/json/json_read_error.h"
+#include "data/http/api_exception.h"
 #include "data/master_data/master_data_repos.h"
-#include "repo_fixture.h"
+#include "features/bom/data/bom_repo.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
+#include "repo_fixture.h"
 
 #include <QtTest>
 
@@ -56,8 +56,7 @@ private Q_SLOTS:
         awaitTask(issues.getForSap(
             GoodsIssueQuery::filtered(QStringLiteral("03/07/2024"), {}, QStringLiteral("MAIN"), 50)
                 .withPage(2)));
-        QCOMPARE(awaitTask(issues.update({4, 2}, 5001)),
-            QStringLiteral("done"));
+        QCOMPARE(awaitTask(issues.update({4, 2}, 5001)), QStringLiteral("done"));
 
         QStringList lines;
         for (const RecordedRequest &r : f->server->requests()) {

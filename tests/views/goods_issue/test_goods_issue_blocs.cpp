@@ -1,8 +1,8 @@
 #include "await.h"
-#include "repo_fixture.h"
-#include "state_recorder.h"
 #include "features/goods_issue/bloc/goods_issue_blocs.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
+#include "repo_fixture.h"
+#include "state_recorder.h"
 
 #include <QtTest>
 
@@ -86,7 +86,8 @@ private Q_SLOTS:
         using F = FetchingStatus;
         QCOMPARE(statuses,
             (QList<F> {F::loading, F::success, F::loading, F::error, F::loading, F::success}));
-        QCOMPARE(f->server->requests().at(1).rawQuery, QByteArray("is_for_sap=True&size=20&page=2"));
+        QCOMPARE(
+            f->server->requests().at(1).rawQuery, QByteArray("is_for_sap=True&size=20&page=2"));
     }
 
     void malformedPageEndsInErrorWithTheReadersText()

@@ -1,7 +1,7 @@
 #include "core/json/json_document.h"
 #include "core/json/json_read_error.h"
-#include "json_fixture.h"
 #include "features/goods_issue/data/goods_issue_models.h"
+#include "json_fixture.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "features/bom/data/bom_repo.h"
 #include "await.h"
 #include "data/master_data/master_data_repos.h"
-#include "repo_fixture.h"
-#include "state_recorder.h"
 #include "features/bom/bloc/create_update_bom_bloc.h"
 #include "features/bom/bloc/fetch_boms_bloc.h"
+#include "features/bom/data/bom_repo.h"
+#include "repo_fixture.h"
+#include "state_recorder.h"
 
 #include <QtTest>
 

@@ -1,15 +1,15 @@
-#include "data/app_repo_provider.h"
-#include "ui/shell/main_window.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
+#include "data/app_repo_provider.h"
 #include "data/auth/auth_repo.h"
-#include "modal_dialogs.h"
-#include "ui/dialogs/custom_dialog_box.h"
-#include "ui/widgets/form_fields.h"
-#include "ui/grid/grid_pager.h"
 #include "features/bom/presentation/bill_of_material_form_page.h"
 #include "features/bom/presentation/bill_of_materials_page.h"
+#include "modal_dialogs.h"
+#include "ui/dialogs/custom_dialog_box.h"
+#include "ui/grid/grid_pager.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/form_fields.h"
 
 #include <QClipboard>
 #include <QComboBox>

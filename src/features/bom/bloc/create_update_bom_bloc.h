@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/bloc.h"
-#include "features/bom/data/bom_model.h"
 #include "features/bom/bloc/bom_rows_input.h"
+#include "features/bom/data/bom_model.h"
 
 #include <QCoroTask>
 #include <variant>

@@ -1,6 +1,6 @@
 #include "features/bom/bloc/fetch_boms_bloc.h"
-#include "features/bom/data/bom_repo.h"
 #include "data/http/failure_text.h"
+#include "features/bom/data/bom_repo.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/bloc.h"
-#include "features/bom/data/bom_model.h"
 #include "core/fetching_status.h"
+#include "features/bom/data/bom_model.h"
 
 #include <QCoroTask>
 #include <variant>

@@ -1,7 +1,6 @@
 #include "features/bom/data/bom_model.h"
 #include "core/json/json_object_reader.h"
 
-
 BoMRowModel BoMRowModel::fromJson(simdjson::dom::element json)
 {
     const JsonObjectReader read(json, "bill of materials row");

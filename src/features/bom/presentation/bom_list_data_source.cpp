@@ -1,20 +1,21 @@
 #include "features/bom/presentation/bom_list_data_source.h"
+#include "core/formatters.h"
 #include "data/app_repo_provider.h"
-#include "features/bom/data/bom_repo.h"
+#include "data/http/failure_text.h"
 #include "data/master_data/master_data_repos.h"
+#include "features/bom/data/bom_repo.h"
 #include "features/bom/presentation/bom_columns.h"
-#include "ui/shell/layout_memory.h"
-#include "ui/shell/loading_overlay.h"
-#include "ui/router/app_router.h"
-#include "ui/widgets/custom_buttons.h"
 #include "ui/dialogs/custom_dialog_box.h"
-#include "ui/widgets/form_fields.h"
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_pager.h"
+#include "ui/router/app_router.h"
+#include "ui/shell/layout_memory.h"
+#include "ui/shell/loading_overlay.h"
+#include "ui/widgets/custom_buttons.h"
+#include "ui/widgets/form_fields.h"
 #include "ui/widgets/page_header.h"
-#include "data/http/failure_text.h"
-#include "core/formatters.h"
 
+#include "features/bom/presentation/bom_screen_parts.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -27,7 +28,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "features/bom/presentation/bom_screen_parts.h"
 
 using namespace BomScreens;
 

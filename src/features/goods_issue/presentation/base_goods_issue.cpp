@@ -1,7 +1,7 @@
 #include "features/goods_issue/presentation/base_goods_issue.h"
+#include "ui/dialogs/filter_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/custom_buttons.h"
-#include "ui/dialogs/filter_dialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "features/goods_issue/presentation/done_tab.h"
 #include "data/app_repo_provider.h"
 #include "data/auth/auth_repo.h"
+#include "features/goods_issue/presentation/base_goods_issue.h"
+#include "features/goods_issue/presentation/goods_issue_details_dialog.h"
+#include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_pager.h"
 #include "ui/grid/grid_views.h"
-#include "features/goods_issue/presentation/base_goods_issue.h"
-#include "features/goods_issue/presentation/goods_issue_details_dialog.h"
-#include "features/goods_issue/presentation/goods_issue_grid.h"
 
 #include <QHeaderView>
 #include <QIcon>

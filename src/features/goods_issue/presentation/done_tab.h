@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/shell/app_context.h"
-#include "ui/shell/overlay_hold.h"
 #include "features/goods_issue/bloc/goods_issue_blocs.h"
 #include "features/goods_issue/data/goods_issue_query.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/overlay_hold.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>

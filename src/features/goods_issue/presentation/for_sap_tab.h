@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/shell/app_context.h"
-#include "ui/shell/overlay_hold.h"
-#include "ui/grid/grid_views.h"
 #include "features/goods_issue/bloc/goods_issue_blocs.h"
 #include "features/goods_issue/data/goods_issue_query.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
 #include "features/goods_issue/presentation/base_goods_issue.h"
+#include "ui/grid/grid_views.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/overlay_hold.h"
 
 #include <QCheckBox>
 #include <QCoroTask>

@@ -1,11 +1,11 @@
-#include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_details_dialog.h"
-#include "ui/widgets/custom_buttons.h"
+#include "core/formatters.h"
+#include "features/goods_issue/presentation/goods_issue_columns.h"
+#include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_views.h"
-#include "core/formatters.h"
-#include "features/goods_issue/presentation/goods_issue_grid.h"
+#include "ui/widgets/custom_buttons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

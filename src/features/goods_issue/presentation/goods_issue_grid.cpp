@@ -1,7 +1,7 @@
-#include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
-#include "ui/grid/grid_views.h"
 #include "core/formatters.h"
+#include "features/goods_issue/presentation/goods_issue_columns.h"
+#include "ui/grid/grid_views.h"
 
 #include <QIcon>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/grid/grid_columns.h"
 #include "features/goods_issue/data/goods_issue_models.h"
+#include "ui/grid/grid_columns.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "features/goods_issue/presentation/goods_issue_page.h"
-#include "ui/widgets/page_header.h"
 #include "features/goods_issue/presentation/done_tab.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
+#include "ui/widgets/page_header.h"
 
 #include <QStackedWidget>
 #include <QTabBar>

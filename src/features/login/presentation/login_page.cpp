@@ -1,8 +1,8 @@
 #include "features/login/presentation/login_page.h"
-#include "ui/shell/main_window.h"
 #include "data/auth/auth_bloc.h"
 #include "ui/dialogs/confirm_close.h"
 #include "ui/dialogs/custom_dialog_box.h"
+#include "ui/shell/main_window.h"
 
 #include <QAction>
 #include <QIcon>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "features/login/bloc/login_bloc.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/overlay_hold.h"
-#include "features/login/bloc/login_bloc.h"
 
 #include <QFrame>
 #include <QWidget>

@@ -1,15 +1,15 @@
 #include "features/main/presentation/main_wrapper_page.h"
 #include "data/app_repo_provider.h"
-#include "ui/shell/layout_memory.h"
-#include "ui/shell/main_window.h"
+#include "data/auth/auth_bloc.h"
 #include "data/auth/auth_repo.h"
 #include "data/storage/local_storage_repo.h"
-#include "data/auth/auth_bloc.h"
+#include "ui/dialogs/confirm_close.h"
+#include "ui/dialogs/custom_dialog_box.h"
 #include "ui/router/app_router.h"
 #include "ui/router/outlet.h"
-#include "ui/dialogs/confirm_close.h"
+#include "ui/shell/layout_memory.h"
+#include "ui/shell/main_window.h"
 #include "ui/widgets/copy_notice.h"
-#include "ui/dialogs/custom_dialog_box.h"
 #include <QApplication>
 #include <QDialog>
 

@@ -2,8 +2,8 @@
 
 class LayoutMemory;
 
-#include "ui/shell/app_context.h"
 #include "ui/router/routes.h"
+#include "ui/shell/app_context.h"
 
 #include <QFrame>
 #include <QPropertyAnimation>
