@@ -4,7 +4,7 @@
 #include "features/goods_issue/data/for_sap_selection.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
-#include "ui/grid/grid_views.h"
+#include "ui/grid/multi_column_sort_proxy.h"
 
 #include <QApplication>
 #include <QFile>

@@ -163,7 +163,6 @@ HttpClient::HttpClient(HttpClientSettings settings)
 {
     network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     network_->setAutoDeleteReplies(false);
-    interceptors_.push_back(std::make_unique<Logging>());
 }
 
 HttpClient::~HttpClient()
@@ -232,14 +231,6 @@ QNetworkReply *HttpClient::start(const HttpRequest &request, const QNetworkReque
 QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
 {
     HttpRequest request = original;
-    for (auto &interceptor : interceptors_)
-        interceptor->onRequest(request);
-
-    auto fail = [this](HttpClientError error) -> HttpClientError {
-        for (auto &interceptor : interceptors_)
-            interceptor->onError(error);
-        return error;
-    };
 
     QUrl url = urlFor(request);
     // The deadline covers the whole call, redirects included.
@@ -261,36 +252,36 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
         inFlight_.remove(reply.get());
 
         if (cancelled_.remove(reply.get()))
-            throw fail({HttpClientError::Kind::Cancelled, {}, {}});
+            throw HttpClientError {HttpClientError::Kind::Cancelled, {}, {}};
         if (reader.tooLarge())
-            throw fail({HttpClientError::Kind::Transport,
+            throw HttpClientError {HttpClientError::Kind::Transport,
                 QCoreApplication::translate("HttpClient", "The server's answer is too large."),
-                {}});
+                {}};
         if (timedOut || reply->error() == QNetworkReply::TimeoutError)
-            throw fail({HttpClientError::Kind::ConnectionTimeout, {}, {}});
+            throw HttpClientError {HttpClientError::Kind::ConnectionTimeout, {}, {}};
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid() || !carriesHttpAnswer(reply->error()))
-            throw fail({HttpClientError::Kind::Transport, reply->errorString(), {}});
+            throw HttpClientError {HttpClientError::Kind::Transport, reply->errorString(), {}};
 
         const int statusCode = status.toInt();
         if (isRedirect(statusCode) && reply->hasRawHeader("Location")) {
             if (redirects >= settings_.maxRedirects)
-                throw fail({HttpClientError::Kind::Transport,
+                throw HttpClientError {HttpClientError::Kind::Transport,
                     QCoreApplication::translate(
                         "HttpClient", "The server redirected too many times."),
-                    {}});
+                    {}};
             const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
             const bool downgrade = url.scheme() == QLatin1String("https")
                 && target.scheme() != QLatin1String("https");
             if (downgrade
                 || (target.scheme() != QLatin1String("http")
                     && target.scheme() != QLatin1String("https")))
-                throw fail({HttpClientError::Kind::Transport,
+                throw HttpClientError {HttpClientError::Kind::Transport,
                     QCoreApplication::translate("HttpClient",
                         "The server redirected to an insecure address (%1); "
                         "the redirect was refused.")
                         .arg(target.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
-                    {}});
+                    {}};
             if (statusCode == 303
                 || ((statusCode == 301 || statusCode == 302) && request.method == "POST")) {
                 request.method = "GET";
@@ -302,9 +293,7 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
 
         HttpResponse response = readResponse(reply.get(), reader);
         if (statusCode < 200 || statusCode > 299)
-            throw fail({HttpClientError::Kind::BadStatus, {}, std::move(response)});
-        for (auto &interceptor : interceptors_)
-            interceptor->onResponse(response);
+            throw HttpClientError {HttpClientError::Kind::BadStatus, {}, std::move(response)};
         co_return response;
     }
 }

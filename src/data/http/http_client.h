@@ -3,7 +3,7 @@
 #include "data/http/http_client_settings.h"
 #include "data/http/http_request.h"
 #include "data/http/http_response.h"
-#include "data/http/logging.h"
+#include "data/http/http_client_error.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -44,7 +44,6 @@ private:
 
     HttpClientSettings settings_;
     std::unique_ptr<QNetworkAccessManager> network_;
-    std::vector<std::unique_ptr<HttpInterceptor>> interceptors_;
     QSet<QNetworkReply *> inFlight_;
     QSet<QNetworkReply *> cancelled_;
 };

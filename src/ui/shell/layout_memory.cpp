@@ -1,6 +1,6 @@
 #include "ui/shell/layout_memory.h"
 #include "ui/grid/grid_columns.h"
-#include "ui/grid/grid_views.h"
+#include "ui/grid/multi_column_sort_proxy.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

@@ -2,7 +2,8 @@
 
 #include "features/bom/bloc/fetch_boms_bloc.h"
 #include "features/bom/presentation/bom_list_data_source.h"
-#include "ui/grid/grid_views.h"
+#include "ui/grid/frozen_columns_table_view.h"
+#include "ui/grid/multi_column_sort_proxy.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/overlay_hold.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/grid/grid_columns.h"
-#include "ui/grid/grid_views.h"
+#include "ui/grid/grid_cells.h"
 
 #include <QLabel>
 #include <QList>

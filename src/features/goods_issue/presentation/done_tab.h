@@ -5,8 +5,8 @@
 #include "features/goods_issue/data/goods_issue_repo.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/overlay_hold.h"
+#include "features/goods_issue/presentation/posted_issues_model.h"
 
-#include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
@@ -14,28 +14,6 @@ class BaseGoodsIssue;
 class FrozenColumnsTableView;
 class GridPager;
 struct ColumnModel;
-
-// Posted goods issues, one page: reference, date, SAP number, remarks and a
-// details button. Read-only.
-class PostedIssuesModel : public QAbstractTableModel
-{
-    Q_OBJECT
-
-public:
-    enum Column { referenceColumn, dateColumn, sapNumberColumn, remarksColumn, detailsColumn };
-
-    explicit PostedIssuesModel(QList<GoodsIssueHeaderModel> issues, QObject *parent = nullptr);
-    static QList<ColumnModel> &columns();
-
-    const QList<GoodsIssueHeaderModel> &issues() const { return issues_; }
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<GoodsIssueHeaderModel> issues_;
-};
 
 // The "Done" tab: goods issues that already carry a SAP number, newest
 // first, with the same filters, pager and details as the "For Sap" tab.

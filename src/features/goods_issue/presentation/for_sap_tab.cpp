@@ -10,7 +10,7 @@
 #include "features/goods_issue/presentation/sap_number_dialog.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/grid_pager.h"
-#include "ui/grid/grid_views.h"
+#include "ui/grid/frozen_columns_table_view.h"
 #include "ui/shell/layout_memory.h"
 #include "ui/widgets/copy_notice.h"
 #include "ui/widgets/custom_buttons.h"

@@ -4,7 +4,8 @@
 #include "features/goods_issue/data/goods_issue_query.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
 #include "features/goods_issue/presentation/base_goods_issue.h"
-#include "ui/grid/grid_views.h"
+#include "ui/grid/frozen_columns_table_view.h"
+#include "ui/grid/multi_column_sort_proxy.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/overlay_hold.h"
 

@@ -4,7 +4,9 @@
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/grid_columns.h"
-#include "ui/grid/grid_views.h"
+#include "ui/grid/frozen_columns_table_view.h"
+#include "ui/grid/multi_column_sort_proxy.h"
+#include "ui/grid/grid_cells.h"
 #include "ui/widgets/custom_buttons.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,8 @@
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "core/formatters.h"
 #include "features/goods_issue/presentation/goods_issue_columns.h"
-#include "ui/grid/grid_views.h"
+#include "ui/grid/grid_cells.h"
+#include "ui/grid/grid_roles.h"
 
 #include <QIcon>
 
@@ -51,8 +52,15 @@ GoodsIssueDataSource::GoodsIssueDataSource(const QList<GoodsIssueHeaderModel> &p
 
 void GoodsIssueDataSource::replacePageHeaders(QList<GoodsIssueHeaderModel> headers)
 {
+    if (headers.size() != headers_.size()) {
+        beginResetModel();
+        headers_ = std::move(headers);
+        endResetModel();
+        return;
+    }
     headers_ = std::move(headers);
-    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (!headers_.isEmpty()) // an empty page has no cell to name
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 bool GoodsIssueDataSource::handlePageChange(int oldIndex, int newIndex)

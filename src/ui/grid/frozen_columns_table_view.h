@@ -1,14 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QTableView>
 #include <functional>
-
-// Roles the grids share.
-namespace GridRoles {
-constexpr int copyText = Qt::UserRole + 1; // what a click on the cell copies
-constexpr int sortValue = Qt::UserRole + 2;
-} // namespace GridRoles
 
 // A grid whose first columns stay in place when it scrolls sideways: a
 // second view over the same model and selection covers them.
@@ -57,38 +52,3 @@ private:
 // Common look of the grids: row heights fixed, horizontal lines, scroll
 // bars always there, sorting by header clicks.
 void setUpGrid(QTableView *view);
-
-#include <QSortFilterProxyModel>
-
-// Sorts by several columns: the column clicked last decides first, the
-// ones clicked before break its ties.
-class MultiColumnSortProxy : public QSortFilterProxyModel
-{
-    Q_OBJECT
-
-public:
-    explicit MultiColumnSortProxy(QObject *parent = nullptr);
-
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    // The columns sorted by, the deciding one first.
-    const QList<std::pair<int, Qt::SortOrder>> &keys() const { return keys_; }
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
-private:
-    QList<std::pair<int, Qt::SortOrder>> keys_;
-};
-
-#include <optional>
-
-// Cell values shared by the grids: texts left, amounts right with two
-// decimals. Copyable cells also give the text to copy and its tooltip.
-namespace GridCells {
-// The bold font every grid's headers use (Qt::FontRole).
-QVariant headerFont();
-// At most a few thousand characters of `text`, with an ellipsis when cut.
-QString shownText(const QString &text);
-QVariant text(const std::optional<QString> &text, int role, bool copyable);
-QVariant amount(const std::optional<double> &number, int role, bool copyable);
-} // namespace GridCells

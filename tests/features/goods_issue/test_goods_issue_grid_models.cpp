@@ -1,0 +1,135 @@
+#include "features/goods_issue/presentation/goods_issue_columns.h"
+#include "features/goods_issue/presentation/goods_issue_grid.h"
+#include "features/goods_issue/presentation/posted_issues_model.h"
+#include "ui/grid/grid_roles.h"
+#include "ui/grid/multi_column_sort_proxy.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+// Every goods-issue grid model and the sorting proxy over it, checked by
+// Qt's model tester while the screens' operations run on them: an empty
+// page, a full one, ticks, Select All, sorting.
+namespace {
+
+using Tester = QAbstractItemModelTester;
+
+GoodsIssueHeaderModel issue(qint64 id, std::optional<qint64> sapNumber = std::nullopt)
+{
+    GoodsIssueHeaderModel header;
+    header.id = id;
+    header.reference = QStringLiteral("GI-%1").arg(100 - id);
+    header.remarks = id % 2 ? std::optional<QString>(QStringLiteral("night shift")) : std::nullopt;
+    header.transdate = DateTime::fromMicrosecondsSinceEpoch(id * 86'400'000'000LL, true);
+    header.sapNumber = sapNumber;
+    GoodsIssueRowModel row;
+    row.itemCode = QStringLiteral("FLOUR");
+    row.quantity = double(id);
+    header.setIssueRow({row});
+    return header;
+}
+
+QList<GoodsIssueHeaderModel> page(int count)
+{
+    QList<GoodsIssueHeaderModel> headers;
+    for (int id = 1; id <= count; ++id)
+        headers << issue(id, 4000 + (count - id));
+    return headers;
+}
+
+QList<GoodsIssueHeaderModel> allSelected(const QList<GoodsIssueHeaderModel> &headers)
+{
+    QList<GoodsIssueHeaderModel> copies;
+    for (const auto &header : headers)
+        copies << header.withSelected(true);
+    return copies;
+}
+
+} // namespace
+
+class TestGoodsIssueGridModels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void issuePage_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("empty page") << 0;
+        QTest::newRow("one issue") << 1;
+        QTest::newRow("full page") << 25;
+    }
+
+    void issuePage()
+    {
+        QFETCH(int, rows);
+        QList<qint64> checked, unchecked;
+        GoodsIssueDataSource::Hooks hooks;
+        hooks.onRowChecked = [&](const GoodsIssueHeaderModel &h) { checked << *h.id; };
+        hooks.onRowUnchecked = [&](const GoodsIssueHeaderModel &h) { unchecked << *h.id; };
+        const QList<GoodsIssueHeaderModel> issues = page(rows);
+        GoodsIssueDataSource source(issues, issues.mid(0, 1), hooks);
+        MultiColumnSortProxy proxy;
+        proxy.setSourceModel(&source);
+        Tester sourceTester(&source, Tester::FailureReportingMode::QtTest);
+        Tester proxyTester(&proxy, Tester::FailureReportingMode::QtTest);
+
+        proxy.sort(GoodsIssueDataSource::transdateColumn, Qt::DescendingOrder);
+        proxy.sort(GoodsIssueDataSource::remarksColumn);
+        QCOMPARE(proxy.rowCount(), rows);
+        if (rows > 1) // issues without remarks sort first
+            QCOMPARE(proxy.index(0, GoodsIssueDataSource::remarksColumn).data().toString(),
+                QString());
+        if (rows > 0) {
+            const QModelIndex box = proxy.index(rows - 1, GoodsIssueDataSource::selectedColumn);
+            const qint64 id = source.pageHeaders()
+                                  .at(proxy.mapToSource(box).row())
+                                  .id.value();
+            QVERIFY(proxy.setData(box, Qt::Checked, Qt::CheckStateRole));
+            QCOMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+            QVERIFY(proxy.setData(box, Qt::Unchecked, Qt::CheckStateRole));
+            QCOMPARE(checked, QList<qint64> {id});
+            QCOMPARE(unchecked, QList<qint64> {id});
+        }
+
+        // Select All on the page, then a page of another length, then none.
+        source.replacePageHeaders(allSelected(source.pageHeaders()));
+        for (int row = 0; row < rows; ++row)
+            QCOMPARE(source.index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        source.replacePageHeaders(page(rows + 3));
+        QCOMPARE(proxy.rowCount(), rows + 3);
+        source.replacePageHeaders({});
+        QCOMPARE(proxy.rowCount(), 0);
+    }
+
+    void rowValuesAndPostedIssues()
+    {
+        QList<SelectedItemModel> lines {{QStringLiteral("FLOUR"), 12.5, QStringLiteral("MAIN"),
+                                            QStringLiteral("KG")},
+            {QStringLiteral("SUGAR"), 3, QStringLiteral("MAIN"), QStringLiteral("KG")}};
+        RowValuesModel sums(SelectedTableSettings::tableColumns(), RowValuesModel::fromLines(lines));
+        RowValuesModel none(IssueRowTableSettings::tableColumns(), {});
+        RowValuesModel issueRows(IssueRowTableSettings::tableColumns(),
+            RowValuesModel::fromIssueRows({GoodsIssueRowModel {}})); // every value missing
+        PostedIssuesModel posted(page(3));
+        PostedIssuesModel nothingPosted({});
+        MultiColumnSortProxy postedSorted;
+        postedSorted.setSourceModel(&posted);
+        std::vector<std::unique_ptr<Tester>> testers;
+        for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *> {
+                 &sums, &none, &issueRows, &posted, &nothingPosted, &postedSorted})
+            testers.push_back(
+                std::make_unique<Tester>(model, Tester::FailureReportingMode::QtTest));
+
+        QCOMPARE(sums.index(0, 1).data().toString(), QStringLiteral("12.50"));
+        postedSorted.sort(PostedIssuesModel::sapNumberColumn);
+        QCOMPARE(postedSorted.index(0, PostedIssuesModel::sapNumberColumn).data().toString(),
+            QStringLiteral("4000"));
+        postedSorted.sort(PostedIssuesModel::dateColumn, Qt::DescendingOrder);
+        QCOMPARE(postedSorted.index(0, PostedIssuesModel::referenceColumn).data().toString(),
+            QStringLiteral("GI-97"));
+    }
+};
+
+QTEST_MAIN(TestGoodsIssueGridModels)
+#include "test_goods_issue_grid_models.moc"
