@@ -1,5 +1,6 @@
 #include "app/translations.h"
 #include "app_fixture.h"
+#include "ui/dialogs/custom_dialog_box.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -51,6 +52,12 @@ private Q_SLOTS:
         // Texts without a translation fall back to English.
         QCOMPARE(find<QLineEdit>(QStringLiteral("passwordBox"))->accessibleName(),
             QStringLiteral("Password"));
+        // Buttons keep the names tests and tools find them by in every language.
+        CustomDialogBox::warningMessage(&app->window(), QStringLiteral("?"), [] {});
+        auto *cancel = find<QPushButton>(QStringLiteral("cancelButton"));
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+        QVERIFY(find<QPushButton>(QStringLiteral("okButton")));
         tearDownApp();
     }
 };

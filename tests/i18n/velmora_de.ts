@@ -12,4 +12,11 @@
         <translation>Benutzername</translation>
     </message>
 </context>
+<context>
+    <name>CustomDialogBox</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
 </TS>

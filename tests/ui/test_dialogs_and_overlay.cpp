@@ -188,9 +188,10 @@ private Q_SLOTS:
     void buttonsWithoutActionIgnoreInput()
     {
         int presses = 0;
-        CustomFilledButton idle(QStringLiteral("Update SAP"), nullptr, window.get());
+        CustomFilledButton idle(
+            QStringLiteral("updateSapButton"), QStringLiteral("Update SAP"), nullptr, window.get());
         CustomButton copy(
-            QStringLiteral("Copy"), [&] { ++presses; }, window.get());
+            QStringLiteral("copyButton"), QStringLiteral("Copy"), [&] { ++presses; }, window.get());
         QCOMPARE(idle.objectName(), QStringLiteral("updateSapButton"));
         QCOMPARE(idle.accessibleName(), QStringLiteral("Update SAP"));
         QVERIFY(!idle.isEnabled());
@@ -206,7 +207,7 @@ private Q_SLOTS:
     {
         int presses = 0;
         CustomButton button(
-            QStringLiteral("Copy"), [&] { ++presses; }, window.get());
+            QStringLiteral("copyButton"), QStringLiteral("Copy"), [&] { ++presses; }, window.get());
         auto *edit = new QLineEdit(window.get());
         edit->move(0, 100);
         button.show();

@@ -11,7 +11,9 @@ void askToConfirmClose(QWidget *page, std::function<void()> onYes)
         false);
     dialog->setObjectName(QStringLiteral("confirmCloseDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addAction(QCoreApplication::translate("ConfirmClose", "Yes"), true, std::move(onYes));
-    dialog->addAction(QCoreApplication::translate("ConfirmClose", "No"), false);
+    dialog->addAction(QStringLiteral("yesButton"),
+        QCoreApplication::translate("ConfirmClose", "Yes"), true, std::move(onYes));
+    dialog->addAction(
+        QStringLiteral("noButton"), QCoreApplication::translate("ConfirmClose", "No"), false);
     dialog->open();
 }

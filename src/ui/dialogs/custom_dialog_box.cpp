@@ -90,18 +90,20 @@ void setDialogFrame(QDialog *dialog)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
-void MessageDialog::addAction(const QString &caption, bool filled, std::function<void()> then)
+void MessageDialog::addAction(
+    const QString &name, const QString &caption, bool filled, std::function<void()> then)
 {
-    addButton(caption, filled, std::move(then), !filled);
+    addButton(name, caption, filled, std::move(then), !filled);
 }
 
-void MessageDialog::addSideAction(const QString &caption, std::function<void()> then)
+void MessageDialog::addSideAction(
+    const QString &name, const QString &caption, std::function<void()> then)
 {
-    addButton(caption, false, std::move(then), false);
+    addButton(name, caption, false, std::move(then), false);
 }
 
-void MessageDialog::addButton(
-    const QString &caption, bool filled, std::function<void()> then, bool mayCancel)
+void MessageDialog::addButton(const QString &name, const QString &caption, bool filled,
+    std::function<void()> then, bool mayCancel)
 {
     const int index = int(outcomes_.size());
     outcomes_.append(then);
@@ -109,9 +111,8 @@ void MessageDialog::addButton(
         cancelling_ = index;
     auto press = [this, index] { finish(outcomes_[index]); };
     auto *button = filled
-        ? static_cast<CustomButton *>(new CustomFilledButton(caption, press, this))
-        : new CustomButton(caption, press, this);
-    button->setObjectName(objectNameForCaption(caption, QStringLiteral("Button")));
+        ? static_cast<CustomButton *>(new CustomFilledButton(name, caption, press, this))
+        : new CustomButton(name, caption, press, this);
     // Heard with the button, as the question it answers.
     button->setAccessibleDescription(findChild<QLabel *>(QStringLiteral("dialogContent"))->text());
     findChild<QHBoxLayout *>(QStringLiteral("dialogButtons"))->addWidget(button);
@@ -155,7 +156,8 @@ QCoro::Task<> CustomDialogBox::errorMessage(QWidget *page, const std::optional<Q
         QCoreApplication::translate("CustomDialogBox", "Error Message"),
         message.value_or(defaultErrorText()), false);
     dialog->setObjectName(QStringLiteral("errorMessageDialog"));
-    dialog->addAction(QCoreApplication::translate("CustomDialogBox", "OK"), true);
+    dialog->addAction(
+        QStringLiteral("okButton"), QCoreApplication::translate("CustomDialogBox", "OK"), true);
     // The wait ends when the dialog is closed or goes with its window; the
     // notifier lives here, so its queued wake-up is never dropped.
     DoneNotifier closedNotifier;
@@ -176,8 +178,9 @@ void CustomDialogBox::warningMessage(
         topLevelOf(page), QCoreApplication::translate("CustomDialogBox", "Warning"), message, true);
     dialog->setObjectName(QStringLiteral("warningMessageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addAction(QCoreApplication::translate("CustomDialogBox", "Cancel"), false);
-    dialog->addAction(
+    dialog->addAction(QStringLiteral("cancelButton"),
+        QCoreApplication::translate("CustomDialogBox", "Cancel"), false);
+    dialog->addAction(QStringLiteral("okButton"),
         QCoreApplication::translate("CustomDialogBox", "OK"), true, std::move(onConfirm));
     dialog->open();
 }
@@ -189,7 +192,7 @@ void CustomDialogBox::successMessage(
         QCoreApplication::translate("CustomDialogBox", "Success Message"), message, false);
     dialog->setObjectName(QStringLiteral("successMessageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addAction(
+    dialog->addAction(QStringLiteral("okButton"),
         QCoreApplication::translate("CustomDialogBox", "OK"), true, std::move(onConfirm));
     dialog->open();
 }

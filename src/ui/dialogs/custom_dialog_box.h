@@ -25,14 +25,17 @@ public:
 
     // Adds a button; a confirming button runs `then` after the dialog is gone.
     // A filled button is the default; an outlined one is the cancelling one.
-    void addAction(const QString &caption, bool filled, std::function<void()> then = {});
+    // `name` is the button's object name, the same in every language.
+    void addAction(
+        const QString &name, const QString &caption, bool filled, std::function<void()> then = {});
     // An outlined button that Esc and the close control never press.
-    void addSideAction(const QString &caption, std::function<void()> then);
+    void addSideAction(const QString &name, const QString &caption, std::function<void()> then);
 
     void reject() override;
 
 private:
-    void addButton(const QString &caption, bool filled, std::function<void()> then, bool mayCancel);
+    void addButton(const QString &name, const QString &caption, bool filled,
+        std::function<void()> then, bool mayCancel);
     void finish(const std::function<void()> &then);
 
     QList<std::function<void()>> outcomes_;

@@ -92,11 +92,11 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new CustomButton(
-        tr("CANCEL"), [this] { reject(); }, this);
+        QStringLiteral("cancelButton"), tr("CANCEL"), [this] { reject(); }, this);
     cancel->setAccessibleDescription(tr("Closes the calendar and keeps the date as it was"));
     // OK takes the day highlighted, however it was reached.
     auto *ok = new CustomFilledButton(
-        tr("OK"),
+        QStringLiteral("okButton"), tr("OK"),
         [this, onSubmit] {
             if (result() == QDialog::Accepted)
                 return; // Enter on a day and the default button both press OK

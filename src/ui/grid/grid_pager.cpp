@@ -46,12 +46,19 @@ GridPager::GridPager(QList<int> rowsPerPageChoices, QWidget *parent)
     setObjectName(QStringLiteral("pager"));
     setFixedHeight(60);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    const QList<std::pair<QPushButton *, QString>> named {{first_, tr("First page")},
-        {previous_, tr("Previous page")}, {next_, tr("Next page")}, {last_, tr("Last page")}};
-    for (const auto &[button, name] : named) {
-        button->setAccessibleName(name);
-        button->setToolTip(name);
-        button->setObjectName(objectNameForCaption(name, QStringLiteral("Button")));
+    struct Named
+    {
+        QPushButton *button;
+        const char *objectName;
+        QString caption;
+    };
+    const QList<Named> named {{first_, "firstPageButton", tr("First page")},
+        {previous_, "previousPageButton", tr("Previous page")},
+        {next_, "nextPageButton", tr("Next page")}, {last_, "lastPageButton", tr("Last page")}};
+    for (const auto &[button, objectName, caption] : named) {
+        button->setAccessibleName(caption);
+        button->setToolTip(caption);
+        button->setObjectName(QLatin1String(objectName));
         button->setFixedSize(navButtonSize, navButtonSize);
         setUpButton(button);
     }

@@ -1,29 +1,15 @@
 #include "ui/widgets/custom_buttons.h"
 
-QString objectNameForCaption(const QString &caption, const QString &suffix)
-{
-    QString name;
-    bool upperNext = false;
-    for (const QChar c : caption) {
-        if (!c.isLetterOrNumber()) {
-            upperNext = !name.isEmpty();
-            continue;
-        }
-        name += name.isEmpty() ? c.toLower() : (upperNext ? c.toUpper() : c.toLower());
-        upperNext = false;
-    }
-    return name + suffix;
-}
-
-CustomButton::CustomButton(const QString &caption, std::function<void()> onPressed, QWidget *parent)
-    : CustomButton(caption, std::move(onPressed), false, parent)
+CustomButton::CustomButton(
+    const QString &name, const QString &caption, std::function<void()> onPressed, QWidget *parent)
+    : CustomButton(name, caption, std::move(onPressed), false, parent)
 { }
 
-CustomButton::CustomButton(
-    const QString &caption, std::function<void()> onPressed, bool filled, QWidget *parent)
+CustomButton::CustomButton(const QString &name, const QString &caption,
+    std::function<void()> onPressed, bool filled, QWidget *parent)
     : QPushButton(caption, parent)
 {
-    setObjectName(objectNameForCaption(caption, QStringLiteral("Button")));
+    setObjectName(name);
     setAccessibleName(caption);
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
@@ -47,6 +33,6 @@ void CustomButton::setOnPressed(std::function<void()> onPressed)
 }
 
 CustomFilledButton::CustomFilledButton(
-    const QString &caption, std::function<void()> onPressed, QWidget *parent)
-    : CustomButton(caption, std::move(onPressed), true, parent)
+    const QString &name, const QString &caption, std::function<void()> onPressed, QWidget *parent)
+    : CustomButton(name, caption, std::move(onPressed), true, parent)
 { }

@@ -10,15 +10,17 @@ class CustomButton : public QPushButton
     Q_OBJECT
 
 public:
-    CustomButton(
-        const QString &caption, std::function<void()> onPressed, QWidget *parent = nullptr);
+    // `name` is the object name tests and tools find it by, the same in
+    // every language; `caption` is the translated text.
+    CustomButton(const QString &name, const QString &caption, std::function<void()> onPressed,
+        QWidget *parent = nullptr);
 
     // Replaces the press action; none disables the button.
     void setOnPressed(std::function<void()> onPressed);
 
 protected:
-    CustomButton(
-        const QString &caption, std::function<void()> onPressed, bool filled, QWidget *parent);
+    CustomButton(const QString &name, const QString &caption, std::function<void()> onPressed,
+        bool filled, QWidget *parent);
 
 private:
     std::function<void()> onPressed_;
@@ -30,9 +32,6 @@ class CustomFilledButton : public CustomButton
     Q_OBJECT
 
 public:
-    CustomFilledButton(
-        const QString &caption, std::function<void()> onPressed, QWidget *parent = nullptr);
+    CustomFilledButton(const QString &name, const QString &caption, std::function<void()> onPressed,
+        QWidget *parent = nullptr);
 };
-
-// "Show Result" -> "showResultButton": a stable name for tests and tools.
-QString objectNameForCaption(const QString &caption, const QString &suffix);

@@ -101,7 +101,7 @@ class TestBomPages : public QObject, private AppFixture
         QTest::keyClicks(
             rowForm->findChild<QLineEdit *>(QStringLiteral("rowQuantityBox")), QStringLiteral("3"));
         QTest::mouseClick(
-            rowForm->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+            rowForm->findChild<QPushButton *>(QStringLiteral("rowSubmitButton")), Qt::LeftButton);
         pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
         // The row is added once the confirming dialog is gone, which a
         // nested event loop alone does not finish.
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(rowForm);
         QVERIFY(idle());
         auto *rowItem = rowForm->findChild<QLineEdit *>(QStringLiteral("rowItemCodeBox"));
-        auto *add = rowForm->findChild<QPushButton *>(QStringLiteral("addButton"));
+        auto *add = rowForm->findChild<QPushButton *>(QStringLiteral("rowSubmitButton"));
         QCOMPARE(rowForm->findChild<QLabel *>(QStringLiteral("rowItemCodeMessage"))->text(),
             QStringLiteral("Invalid item code."));
         QTest::keyClicks(rowItem, QStringLiteral("FG-CAKE")); // a finished product is no component
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QVERIFY(rowForm->width() <= 600);
         QVERIFY(rowForm->height() <= int(app->window().height() * 0.6));
         for (const char *name : {"rowItemCodeBox", "rowItemCodeMessage", "rowQuantityBox",
-                 "rowQuantityMessage", "rowUnitBox", "addButton", "closeButton"}) {
+                 "rowQuantityMessage", "rowUnitBox", "rowSubmitButton", "closeButton"}) {
             auto *field = rowForm->findChild<QWidget *>(QString::fromLatin1(name));
             QVERIFY2(field, name);
             const QRect shown(field->mapTo(rowForm, QPoint(0, 0)), field->size());

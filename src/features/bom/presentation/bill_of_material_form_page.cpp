@@ -103,7 +103,7 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     flow->addWidget(labelledField(tr("Total dw"), totalDw_, nullptr, 150, fields));
 
     auto *addRow = new CustomButton(
-        tr("Add Row"),
+        QStringLiteral("addRowButton"), tr("Add Row"),
         [this] { (new BoMRowForm(context_, bloc_, std::nullopt, std::nullopt, window()))->open(); },
         this);
     addRow->setAccessibleDescription(tr("Adds a component row to the bill"));
@@ -134,7 +134,7 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     rowsLayout->addWidget(rowsPager_);
 
     submit_ = new CustomFilledButton(
-        args_.selectedBoMObj ? tr("Update") : tr("Add"),
+        QStringLiteral("submitButton"), args_.selectedBoMObj ? tr("Update") : tr("Add"),
         [this] {
             CustomDialogBox::warningMessage(this, tr("Are you sure you want to proceed?"),
                 [self = QPointer<BillOfMaterialFormPage>(this)] {
@@ -144,7 +144,6 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
                 });
         },
         this);
-    submit_->setObjectName(QStringLiteral("submitButton"));
     submit_->setAccessibleDescription(tr("Saves the bill of materials on the server"));
 
     auto *form = new QVBoxLayout;
@@ -220,11 +219,12 @@ void BillOfMaterialFormPage::leave()
     dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     AppRouter &router = context_.router;
-    dialog->addAction(tr("Yes"), true, [&router, self = QPointer<BillOfMaterialFormPage>(this)] {
-        if (self)
-            router.closeBomForm();
-    });
-    dialog->addAction(tr("No"), false);
+    dialog->addAction(QStringLiteral("yesButton"), tr("Yes"), true,
+        [&router, self = QPointer<BillOfMaterialFormPage>(this)] {
+            if (self)
+                router.closeBomForm();
+        });
+    dialog->addAction(QStringLiteral("noButton"), tr("No"), false);
     dialog->open();
 }
 

@@ -55,11 +55,11 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
     header->addWidget(search_);
     auto *commands = new QHBoxLayout;
     auto *newButton = new CustomButton(
-        tr("New"), [this] { openEditor(nullptr); }, this);
+        QStringLiteral("newButton"), tr("New"), [this] { openEditor(nullptr); }, this);
     newButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     newButton->setAccessibleDescription(tr("Starts a new bill of materials"));
     auto *refresh = new CustomButton(
-        tr("Refresh"),
+        QStringLiteral("refreshButton"), tr("Refresh"),
         [this] {
             // The box empties with the answer, so that it always agrees with
             // the list, also when the load fails or is called off.

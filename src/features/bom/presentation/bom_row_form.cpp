@@ -92,11 +92,12 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *close = new CustomButton(
-        tr("Close"), [this] { reject(); }, this);
+        QStringLiteral("closeButton"), tr("Close"), [this] { reject(); }, this);
     close->setAccessibleDescription(tr("Closes the form without changing the bill"));
     buttons->addWidget(close);
     submit_ = new CustomFilledButton(
-        row_ ? tr("Update") : tr("Add"), [this] { confirm(); }, this);
+        QStringLiteral("rowSubmitButton"), row_ ? tr("Update") : tr("Add"), [this] { confirm(); },
+        this);
     submit_->setAccessibleDescription(
         row_ ? tr("Puts the changed row into the bill") : tr("Adds the row to the bill"));
     buttons->addWidget(submit_);

@@ -116,7 +116,7 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
     panelLayout->addWidget(labelled(tr("End Date"), endBox_, panel_), 0, 1);
     panelLayout->addWidget(labelled(tr("Branch"), branchBox_, panel_), 1, 0);
     auto *showResult = new CustomFilledButton(
-        tr("Show Result"),
+        QStringLiteral("showResultButton"), tr("Show Result"),
         [this] {
             closePanel();
             if (onShowResult_)
@@ -125,7 +125,7 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
         panel_);
     showResult->setAccessibleDescription(tr("Loads the goods issues that match these filters"));
     auto *clear = new CustomButton(
-        tr("Clear"),
+        QStringLiteral("clearButton"), tr("Clear"),
         [this] {
             filters_ = {};
             renderBar();

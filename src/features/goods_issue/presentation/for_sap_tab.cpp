@@ -9,8 +9,8 @@
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "features/goods_issue/presentation/sap_number_dialog.h"
 #include "ui/dialogs/custom_dialog_box.h"
-#include "ui/grid/grid_pager.h"
 #include "ui/grid/frozen_columns_table_view.h"
+#include "ui/grid/grid_pager.h"
 #include "ui/shell/layout_memory.h"
 #include "ui/widgets/copy_notice.h"
 #include "ui/widgets/custom_buttons.h"
@@ -95,8 +95,8 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     bodyLayout->addWidget(splitter_, 1);
     bodyLayout->addSpacing(10);
     selectAllMatching_ = new CustomButton(
-        QString(), [this] { selectAllMatching(); }, body);
-    selectAllMatching_->setObjectName(QStringLiteral("selectAllMatchingButton"));
+        QStringLiteral("selectAllMatchingButton"), QString(), [this] { selectAllMatching(); },
+        body);
     selectAllMatching_->setAccessibleDescription(
         tr("Adds every goods issue that matches the filters, on every page, to the selection"));
     selectAllMatching_->hide();
@@ -166,7 +166,8 @@ QWidget *ForSapTab::buildSelectionPanel()
     selectionSummary_->setObjectName(QStringLiteral("selectionSummary"));
     selectionSummary_->setWordWrap(true);
     clearSelectionButton_ = new CustomButton(
-        tr("Clear selection"), [this] { clearSelected(); }, selectionPanel_);
+        QStringLiteral("clearSelectionButton"), tr("Clear selection"), [this] { clearSelected(); },
+        selectionPanel_);
     clearSelectionButton_->setAccessibleDescription(
         tr("Clears the selection on every page; nothing is sent to the server"));
     auto *summaryRow = new QHBoxLayout;
@@ -180,10 +181,11 @@ QWidget *ForSapTab::buildSelectionPanel()
         "The selected goods issues' rows summed per item, warehouse and unit; Ctrl+C copies them"));
     selectedTable_->setSelectionMode(QAbstractItemView::NoSelection);
     copyButton_ = new CustomButton(
-        tr("Copy"), [this] { copySums(); }, selectionPanel_);
+        QStringLiteral("copyButton"), tr("Copy"), [this] { copySums(); }, selectionPanel_);
     copyButton_->setAccessibleDescription(
         tr("Copies the sums to the clipboard for entry into SAP"));
-    updateSapButton_ = new CustomFilledButton(tr("Update SAP"), nullptr, selectionPanel_);
+    updateSapButton_ = new CustomFilledButton(
+        QStringLiteral("updateSapButton"), tr("Update SAP"), nullptr, selectionPanel_);
     updateSapButton_->setAccessibleDescription(
         tr("Records a SAP number on every selected goods issue (Ctrl+U)"));
     auto *actions = new QHBoxLayout;

@@ -3,10 +3,10 @@
 #include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "ui/dialogs/custom_dialog_box.h"
-#include "ui/grid/grid_columns.h"
 #include "ui/grid/frozen_columns_table_view.h"
-#include "ui/grid/multi_column_sort_proxy.h"
 #include "ui/grid/grid_cells.h"
+#include "ui/grid/grid_columns.h"
+#include "ui/grid/multi_column_sort_proxy.h"
 #include "ui/widgets/custom_buttons.h"
 
 #include <QHBoxLayout>
@@ -40,7 +40,7 @@ GoodsIssueDetailsDialog::GoodsIssueDetailsDialog(
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *close = new CustomButton(
-        tr("Close"), [this] { accept(); }, this);
+        QStringLiteral("closeButton"), tr("Close"), [this] { accept(); }, this);
     close->setAccessibleDescription(tr("Closes the rows"));
     close->setDefault(true);
     buttons->addWidget(close);

@@ -62,10 +62,10 @@ SAPNumberDialog::SAPNumberDialog(QWidget *window, const QString &message, const 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new CustomButton(
-        tr("Cancel"), [this] { reject(); }, this);
+        QStringLiteral("cancelButton"), tr("Cancel"), [this] { reject(); }, this);
     cancel->setAccessibleDescription(tr("Closes without recording a number"));
     ok_ = new CustomFilledButton(
-        tr("OK"), [this] { submit(); }, this);
+        QStringLiteral("okButton"), tr("OK"), [this] { submit(); }, this);
     ok_->setAccessibleDescription(tr("Records the number on every selected goods issue"));
     buttons->addWidget(cancel);
     buttons->addWidget(ok_);

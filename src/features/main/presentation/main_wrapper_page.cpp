@@ -220,7 +220,7 @@ void showShortcuts(QWidget *page, LayoutMemory *layout)
     if (layout) {
         // Column widths, rows per page, panels and the window's place.
         QPointer<QWidget> guarded(page);
-        dialog->addSideAction(
+        dialog->addSideAction(QStringLiteral("resetLayoutButton"),
             QCoreApplication::translate("MainWrapperPage", "Reset layout"), [layout, guarded] {
                 layout->reset();
                 if (guarded)
@@ -229,7 +229,8 @@ void showShortcuts(QWidget *page, LayoutMemory *layout)
                             "The layout is reset; the next start opens with the default one."));
             });
     }
-    dialog->addAction(QCoreApplication::translate("MainWrapperPage", "OK"), true);
+    dialog->addAction(
+        QStringLiteral("okButton"), QCoreApplication::translate("MainWrapperPage", "OK"), true);
     dialog->open();
 }
 
