@@ -29,7 +29,7 @@ void reportStoreFailure(const QString &message)
 }
 
 // Nothing else starts before the credential store is open.
-QCoro::Task<> startUp(QApplication &app, const AppConfig &config, std::unique_ptr<MyApp> &root)
+QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp> &root)
 {
     try {
         auto opening = LocalStorageRepo::instance().init();

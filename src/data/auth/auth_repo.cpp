@@ -61,7 +61,7 @@ AuthRepo &AuthRepo::instance()
     return *repo;
 }
 
-QCoro::Task<> AuthRepo::loginWithCredentials(const Credentials &credentials)
+QCoro::Task<> AuthRepo::loginWithCredentials(Credentials credentials)
 {
     QPointer<AuthRepo> self(this);
     auto signingIn = loginApi_.login(credentials); // copies the credentials at once

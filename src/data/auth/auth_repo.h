@@ -24,7 +24,7 @@ public:
     // Throws ApiException for server and transport failures, JsonReadError for
     // an answer without a well-formed "data" user record and "token" text.
     // Nothing is stored unless the whole answer reads.
-    QCoro::Task<> loginWithCredentials(const Credentials &credentials);
+    QCoro::Task<> loginWithCredentials(Credentials credentials);
     // Whether `token` holds only what a bearer token may (RFC 6750's token68).
     static bool isUsableBearerToken(const QString &token);
     QCoro::Task<> logout();

@@ -8,7 +8,7 @@
 
 namespace {
 
-QCoro::Task<HttpResponse> sendMappingErrors(HttpClient &client, const HttpRequest &request)
+QCoro::Task<HttpResponse> sendMappingErrors(HttpClient &client, HttpRequest request)
 {
     try {
         auto sending = client.send(request);

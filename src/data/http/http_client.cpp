@@ -228,9 +228,8 @@ QNetworkReply *HttpClient::start(const HttpRequest &request, const QNetworkReque
     return network_->sendCustomRequest(networkRequest, request.method);
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
-    HttpRequest request = original;
 
     QUrl url = urlFor(request);
     // The deadline covers the whole call, redirects included.
@@ -255,8 +254,7 @@ QCoro::Task<HttpResponse> HttpClient::send(const HttpRequest &original)
             throw HttpClientError {HttpClientError::Kind::Cancelled, {}, {}};
         if (reader.tooLarge())
             throw HttpClientError {HttpClientError::Kind::Transport,
-                QCoreApplication::translate("HttpClient", "The server's answer is too large."),
-                {}};
+                QCoreApplication::translate("HttpClient", "The server's answer is too large."), {}};
         if (timedOut || reply->error() == QNetworkReply::TimeoutError)
             throw HttpClientError {HttpClientError::Kind::ConnectionTimeout, {}, {}};
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

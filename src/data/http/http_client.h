@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/http/http_client_error.h"
 #include "data/http/http_client_settings.h"
 #include "data/http/http_request.h"
 #include "data/http/http_response.h"
-#include "data/http/http_client_error.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -28,7 +28,7 @@ public:
     // Coroutines here take their arguments by reference and copy them before
     // the first suspension: GCC 12 may destroy by-value coroutine arguments
     // twice when they are temporaries inside a co_await expression.
-    QCoro::Task<HttpResponse> send(const HttpRequest &request);
+    QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // Ends every call still waiting for its answer with a Cancelled error,
     // at once; calls started later are not affected.

@@ -150,7 +150,7 @@ void MessageDialog::finish(const std::function<void()> &then)
     }
 }
 
-QCoro::Task<> CustomDialogBox::errorMessage(QWidget *page, const std::optional<QString> &message)
+QCoro::Task<> CustomDialogBox::errorMessage(QWidget *page, std::optional<QString> message)
 {
     auto *dialog = new MessageDialog(topLevelOf(page),
         QCoreApplication::translate("CustomDialogBox", "Error Message"),

@@ -53,7 +53,7 @@ public:
     }
 
     // "Error Message" with a filled "OK"; completes when the dialog is closed.
-    static QCoro::Task<> errorMessage(QWidget *page, const std::optional<QString> &message);
+    static QCoro::Task<> errorMessage(QWidget *page, std::optional<QString> message);
     // "Warning" with "Cancel" and a filled "OK" that runs `onConfirm` afterwards.
     static void warningMessage(
         QWidget *page, const QString &message, std::function<void()> onConfirm);

@@ -5,9 +5,9 @@
 #include "features/goods_issue/presentation/goods_issue_details_dialog.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "ui/dialogs/custom_dialog_box.h"
+#include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_pager.h"
-#include "ui/grid/frozen_columns_table_view.h"
 
 #include <QHeaderView>
 #include <QIcon>

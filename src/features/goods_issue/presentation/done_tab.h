@@ -3,9 +3,9 @@
 #include "features/goods_issue/bloc/goods_issue_blocs.h"
 #include "features/goods_issue/data/goods_issue_query.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
+#include "features/goods_issue/presentation/posted_issues_model.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/overlay_hold.h"
-#include "features/goods_issue/presentation/posted_issues_model.h"
 
 #include <QSortFilterProxyModel>
 #include <QWidget>

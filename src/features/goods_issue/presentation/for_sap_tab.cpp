@@ -8,6 +8,7 @@
 #include "features/goods_issue/presentation/goods_issue_details_dialog.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "features/goods_issue/presentation/sap_number_dialog.h"
+#include "features/goods_issue/presentation/selection_panel.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/grid_pager.h"
@@ -68,7 +69,9 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     splitter_->setChildrenCollapsible(false);
     splitter_->setHandleWidth(10);
     splitter_->addWidget(buildGridPanel());
-    splitter_->addWidget(buildSelectionPanel());
+    selectionPanel_ = new SelectionPanel(
+        {[this] { clearSelected(); }, [this] { askForSapNumber(); }}, splitter_);
+    splitter_->addWidget(selectionPanel_);
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
     splitter_->installEventFilter(this);
@@ -158,56 +161,10 @@ QWidget *ForSapTab::buildGridPanel()
     return gridPanel_;
 }
 
-QWidget *ForSapTab::buildSelectionPanel()
-{
-    selectionPanel_ = new QWidget;
-    selectionPanel_->setObjectName(QStringLiteral("selectionPanel"));
-    selectionSummary_ = new QLabel(selectionPanel_);
-    selectionSummary_->setObjectName(QStringLiteral("selectionSummary"));
-    selectionSummary_->setWordWrap(true);
-    clearSelectionButton_ = new CustomButton(
-        QStringLiteral("clearSelectionButton"), tr("Clear selection"), [this] { clearSelected(); },
-        selectionPanel_);
-    clearSelectionButton_->setAccessibleDescription(
-        tr("Clears the selection on every page; nothing is sent to the server"));
-    auto *summaryRow = new QHBoxLayout;
-    summaryRow->addWidget(selectionSummary_, 1);
-    summaryRow->addWidget(clearSelectionButton_);
-
-    selectedTable_ = new FrozenColumnsTableView(1, selectionPanel_);
-    selectedTable_->setObjectName(QStringLiteral("selectedItemTable"));
-    selectedTable_->setAccessibleName(tr("Selected items"));
-    selectedTable_->setAccessibleDescription(tr(
-        "The selected goods issues' rows summed per item, warehouse and unit; Ctrl+C copies them"));
-    selectedTable_->setSelectionMode(QAbstractItemView::NoSelection);
-    copyButton_ = new CustomButton(
-        QStringLiteral("copyButton"), tr("Copy"), [this] { copySums(); }, selectionPanel_);
-    copyButton_->setAccessibleDescription(
-        tr("Copies the sums to the clipboard for entry into SAP"));
-    updateSapButton_ = new CustomFilledButton(
-        QStringLiteral("updateSapButton"), tr("Update SAP"), nullptr, selectionPanel_);
-    updateSapButton_->setAccessibleDescription(
-        tr("Records a SAP number on every selected goods issue (Ctrl+U)"));
-    auto *actions = new QHBoxLayout;
-    actions->addWidget(copyButton_);
-    actions->addSpacing(10);
-    actions->addWidget(updateSapButton_);
-    actions->addStretch();
-    auto *selectionLayout = new QVBoxLayout(selectionPanel_);
-    selectionLayout->setContentsMargins(0, 0, 0, 0);
-    selectionLayout->addLayout(summaryRow);
-    selectionLayout->addWidget(selectedTable_, 1);
-    selectionLayout->addLayout(actions);
-    selectionPanel_->setMinimumWidth(copyButton_->sizeHint().width()
-        + updateSapButton_->sizeHint().width() + 10 + selectionLayout->spacing());
-    return selectionPanel_;
-}
-
 ForSapTab::~ForSapTab()
 {
     // Views let go of the models before the models go.
     grid_->setModel(nullptr);
-    selectedTable_->setModel(nullptr);
 }
 
 void ForSapTab::installShortcuts()
@@ -219,11 +176,8 @@ void ForSapTab::installShortcuts()
     };
     add(QKeySequence(Qt::Key_F5), this, [this] { load(currentFilters().withPage(shownPage_)); });
     add(QKeySequence(Qt::CTRL | Qt::Key_A), grid_, [this] { selectAll_->click(); });
-    add(QKeySequence::Copy, selectionPanel_, [this] { copySums(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_U), this, [this] {
-        if (updateSapButton_->isEnabled())
-            updateSapButton_->click();
-    });
+    add(QKeySequence::Copy, selectionPanel_, [this] { selectionPanel_->copySums(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_U), this, [this] { selectionPanel_->pressUpdateSap(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_F), this, [this] { filters_->openPanel(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this, [this] { pager_->goToNextPage(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this, [this] { pager_->goToPreviousPage(); });
@@ -344,27 +298,7 @@ void ForSapTab::renderList()
 
 void ForSapTab::renderSelection()
 {
-    const QList<SelectedItemModel> lines = sumSelectedRows(selected_);
-    auto next = std::make_unique<RowValuesModel>(
-        SelectedTableSettings::tableColumns(), RowValuesModel::fromLines(lines));
-    selectedProxy_.setSourceModel(next.get());
-    selectedModel_ = std::move(next);
-    if (!selectedTable_->model())
-        selectedTable_->setModel(&selectedProxy_);
-    applyColumns(selectedTable_->horizontalHeader(), SelectedTableSettings::tableColumns(),
-        int(SelectedTableSettings::tableColumns().size()) - 1);
-
-    const qsizetype count = selected_.size();
-    const QString issues
-        = count == 1 ? tr("1 goods issue selected") : tr("%1 goods issues selected").arg(count);
-    const QString sumLines = lines.size() == 1 ? tr("1 line") : tr("%1 lines").arg(lines.size());
-    selectionSummary_->setText(
-        count == 0 ? tr("No goods issues selected") : issues + QStringLiteral(" · ") + sumLines);
-    selectionSummary_->setAccessibleName(selectionSummary_->text());
-    clearSelectionButton_->setOnPressed(
-        selected_.isEmpty() ? std::function<void()>() : [this] { clearSelected(); });
-    updateSapButton_->setOnPressed(
-        selected_.isEmpty() ? std::function<void()>() : [this] { askForSapNumber(); });
+    selectionPanel_->showSelection(selected_);
 
     const QList<GoodsIssueHeaderModel> &page
         = source_ ? source_->pageHeaders() : QList<GoodsIssueHeaderModel> {};
@@ -541,32 +475,6 @@ void ForSapTab::reactToUpdate()
         break;
     default:
         break;
-    }
-}
-
-void ForSapTab::copySums()
-{
-    const QList<SelectedItemModel> lines = sumSelectedRows(selected_);
-    if (lines.isEmpty())
-        return;
-    const QList<SelectedItemModel> tooLarge = linesTooLargeToShow(lines);
-    if (!tooLarge.isEmpty()) {
-        CustomDialogBox::errorMessage(this,
-            tr("The quantities of %1 in warehouse %2 add up to more than a number can hold. "
-               "Check the selected goods issues; nothing was copied.")
-                .arg(tooLarge.first().itemCode, tooLarge.first().whsecode));
-        return;
-    }
-    QApplication::clipboard()->setText(clipboardText(lines));
-    if (!isVisible())
-        return;
-    const QStringList mixedUnits = itemsInSeveralUnits(lines);
-    if (mixedUnits.isEmpty()) {
-        showNotice(this, tr("Copied"));
-    } else {
-        // The clipboard carries no units: the user must see which lines to check.
-        showNotice(this, tr("Copied. Check the units before entering them in SAP: "),
-            tr("%1 appear in more than one unit").arg(mixedUnits.join(QStringLiteral(", "))), 8000);
     }
 }
 

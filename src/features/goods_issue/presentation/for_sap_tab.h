@@ -4,12 +4,12 @@
 #include "features/goods_issue/data/goods_issue_query.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
 #include "features/goods_issue/presentation/base_goods_issue.h"
+#include "features/goods_issue/presentation/select_all_check_box.h"
 #include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/multi_column_sort_proxy.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/overlay_hold.h"
 
-#include <QCheckBox>
 #include <QCoroTask>
 #include <QSortFilterProxyModel>
 #include <QWidget>
@@ -19,24 +19,11 @@
 class FrozenColumnsTableView;
 class GoodsIssueDataSource;
 class GridPager;
-class RowValuesModel;
+class SelectionPanel;
 class CustomButton;
 class CustomFilledButton;
 class QLabel;
 class QSplitter;
-
-// The Select All box: three states, and a click decides what happens
-// instead of cycling the states.
-class SelectAllCheckBox : public QCheckBox
-{
-    Q_OBJECT
-
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void nextCheckState() override { }
-};
 
 // The main work: goods issues still to be posted to SAP, page by page; a
 // selection across pages; its rows summed for SAP; copying the sums; and
@@ -76,7 +63,6 @@ private:
     void renderSelection();
     void reactToList();
     void reactToUpdate();
-    void copySums();
     void askForSapNumber();
     void submitSapNumber(const QString &text);
     void toggleSelectAll();
@@ -84,7 +70,6 @@ private:
     void sizePanels();
     void installShortcuts();
     QWidget *buildGridPanel();
-    QWidget *buildSelectionPanel();
 
     AppContext &context_;
     GoodsIssueRepo repo_;
@@ -114,18 +99,11 @@ private:
     BaseGoodsIssue *filters_;
     QSplitter *splitter_;
     QWidget *gridPanel_;
-    QWidget *selectionPanel_;
+    SelectionPanel *selectionPanel_;
     FrozenColumnsTableView *grid_;
     MultiColumnSortProxy proxy_;
     std::unique_ptr<GoodsIssueDataSource> source_;
     GridPager *pager_;
-    QLabel *selectionSummary_;
-    CustomButton *clearSelectionButton_;
-    FrozenColumnsTableView *selectedTable_;
-    std::unique_ptr<RowValuesModel> selectedModel_;
-    MultiColumnSortProxy selectedProxy_;
-    CustomButton *copyButton_;
-    CustomFilledButton *updateSapButton_;
     SelectAllCheckBox *selectAll_;
     CustomButton *selectAllMatching_;
 };
