@@ -1,5 +1,6 @@
 #include "await.h"
 #include "data/master_data/master_data_repos.h"
+#include "features/bom/bloc/bom_choices_bloc.h"
 #include "features/bom/bloc/create_update_bom_bloc.h"
 #include "features/bom/bloc/fetch_boms_bloc.h"
 #include "features/bom/data/bom_repo.h"
@@ -69,6 +70,56 @@ private Q_SLOTS:
     {
         f = std::make_unique<RepoFixture>();
         repo = std::make_unique<BomRepo>(*f->api);
+    }
+
+    // Goods and units for the editor, components for a row: each list by its
+    // item groups, kept when a later load fails or is called off.
+    void choicesLoadByGroupAndKeepTheirLists()
+    {
+        const QByteArray products = R"({"data": [
+            {"item_code": "BREAD", "uom": "PC", "item_group": "Breads"},
+            {"item_code": "FLOUR", "uom": "KG", "item_group": "Raw Materials"},
+            {"item_code": "CAKE", "uom": "PC", "item_group": "Cakes"},
+            {"item_code": "MOP", "uom": "PC", "item_group": "Cleaning"},
+            {"item_code": "BOX", "uom": "PC", "item_group": "Packaging Materials"}]})";
+        ProductRepo productRepo(*f->api);
+        UoMRepo unitRepo(*f->api);
+        BomChoicesBloc choices(productRepo, unitRepo);
+        auto settled = [&] {
+            return spinUntil([&] { return choices.state().status != FetchingStatus::loading; });
+        };
+
+        // The units fail: the goods can still be chosen.
+        f->server->enqueue(CannedReply::json(products));
+        f->server->enqueue(CannedReply::json(R"({"message": "Down"})", 503, "Unavailable"));
+        choices.loadForBill();
+        QVERIFY(settled());
+        QCOMPARE(choices.state().status, FetchingStatus::error);
+        QCOMPARE(
+            BomChoicesState::codes(choices.state().finishedGoods), (QStringList {"BREAD", "CAKE"}));
+        QVERIFY(choices.state().units.isEmpty());
+        QVERIFY(choices.state().message.contains(QStringLiteral("Down")));
+
+        // Components come from the products already known, without a call.
+        const qsizetype calls = f->server->requests().size();
+        choices.loadComponents(false);
+        QCOMPARE(choices.state().status, FetchingStatus::success);
+        QCOMPARE(
+            BomChoicesState::codes(choices.state().components), (QStringList {"FLOUR", "BOX"}));
+        QCOMPARE(f->server->requests().size(), calls);
+        QCOMPARE(BomChoicesState::find(choices.state().components, "BOX")->uom, "PC");
+        QVERIFY(!BomChoicesState::find(choices.state().components, "BREAD"));
+
+        // A refresh asks again; called off, the lists stay.
+        f->server->enqueue(CannedReply::silent());
+        choices.loadComponents(true);
+        QCOMPARE(choices.state().status, FetchingStatus::loading);
+        QVERIFY(spinUntil([&] { return f->server->requests().size() > calls; }));
+        f->client->cancelAll();
+        QVERIFY(settled());
+        QCOMPARE(choices.state().status, FetchingStatus::init);
+        QCOMPARE(choices.state().components.size(), 2);
+        QCOMPARE(choices.state().finishedGoods.size(), 2);
     }
 
     void listLoadsAndSearches()

@@ -78,13 +78,11 @@ private Q_SLOTS:
         proxy.sort(GoodsIssueDataSource::remarksColumn);
         QCOMPARE(proxy.rowCount(), rows);
         if (rows > 1) // issues without remarks sort first
-            QCOMPARE(proxy.index(0, GoodsIssueDataSource::remarksColumn).data().toString(),
-                QString());
+            QCOMPARE(
+                proxy.index(0, GoodsIssueDataSource::remarksColumn).data().toString(), QString());
         if (rows > 0) {
             const QModelIndex box = proxy.index(rows - 1, GoodsIssueDataSource::selectedColumn);
-            const qint64 id = source.pageHeaders()
-                                  .at(proxy.mapToSource(box).row())
-                                  .id.value();
+            const qint64 id = source.pageHeaders().at(proxy.mapToSource(box).row()).id.value();
             QVERIFY(proxy.setData(box, Qt::Checked, Qt::CheckStateRole));
             QCOMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
             QVERIFY(proxy.setData(box, Qt::Unchecked, Qt::CheckStateRole));
@@ -104,10 +102,11 @@ private Q_SLOTS:
 
     void rowValuesAndPostedIssues()
     {
-        QList<SelectedItemModel> lines {{QStringLiteral("FLOUR"), 12.5, QStringLiteral("MAIN"),
-                                            QStringLiteral("KG")},
+        QList<SelectedItemModel> lines {
+            {QStringLiteral("FLOUR"), 12.5, QStringLiteral("MAIN"), QStringLiteral("KG")},
             {QStringLiteral("SUGAR"), 3, QStringLiteral("MAIN"), QStringLiteral("KG")}};
-        RowValuesModel sums(SelectedTableSettings::tableColumns(), RowValuesModel::fromLines(lines));
+        RowValuesModel sums(
+            SelectedTableSettings::tableColumns(), RowValuesModel::fromLines(lines));
         RowValuesModel none(IssueRowTableSettings::tableColumns(), {});
         RowValuesModel issueRows(IssueRowTableSettings::tableColumns(),
             RowValuesModel::fromIssueRows({GoodsIssueRowModel {}})); // every value missing

@@ -39,6 +39,8 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     , args_(std::move(args))
     , bloc_(args_.selectedBoMObj, context.repos.get<BomRepo>())
     , overlay_(context.overlay)
+    , choices_(context.repos.get<ProductRepo>(), context.repos.get<UoMRepo>())
+    , choicesOverlay_(context.overlay)
     , lastStatus_(bloc_.state().status)
     , itemCode_(new SuggestionBox)
     , quantity_(new NumberBox)
@@ -160,13 +162,8 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     fillFromBill();
     connect(itemCode_, &QLineEdit::textChanged, this, &BillOfMaterialFormPage::onItemCodeText);
     connect(baseUom_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        QString code;
-        for (const UoMModel &unit : std::as_const(units_))
-            if (unit.code == text) {
-                code = unit.code;
-                break;
-            }
-        bloc_.add(BoMEvents::BaseUomChanged {code});
+        const bool known = BomChoicesState::codes(choices_.state().units).contains(text);
+        bloc_.add(BoMEvents::BaseUomChanged {known ? text : QString()});
     });
     connect(quantity_, &NumberBox::valueEdited, this,
         [this](auto v) { bloc_.add(BoMEvents::QuantityChanged {v}); });
@@ -182,7 +179,8 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     render();
     rebuildRows();
     initialForm_ = formSnapshot();
-    loadInitialData();
+    connect(&choices_, &BlocBase::stateChanged, this, &BillOfMaterialFormPage::reactToChoices);
+    choices_.loadForBill();
 }
 
 QStringList BillOfMaterialFormPage::formSnapshot() const
@@ -251,57 +249,22 @@ void BillOfMaterialFormPage::fillFromBill()
     totalDw_->showValue(bill.tdw);
 }
 
-QCoro::Task<> BillOfMaterialFormPage::loadInitialData()
+void BillOfMaterialFormPage::reactToChoices()
 {
-    QPointer<BillOfMaterialFormPage> self(this);
-    OverlayHold overlay(context_.overlay);
-    overlay.show();
-    ProductRepo &products = context_.repos.get<ProductRepo>();
-    UoMRepo &unitsRepo = context_.repos.get<UoMRepo>();
-    std::exception_ptr failure;
-    try {
-        auto loadingProducts = products.getAll();
-        co_await std::move(loadingProducts);
-        if (!self)
-            co_return;
-        QList<ProductModel> goods;
-        QStringList codes;
-        for (const auto &product : products.data())
-            if (finishedGroups.contains(product->itemGroup)) {
-                goods << *product;
-                codes << product->itemCode;
-            }
-        finishedGoods_ = goods;
-        itemCode_->setSuggestions(codes);
-        auto loadingUnits = unitsRepo.getAll();
-        co_await std::move(loadingUnits);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (!failure) {
-        units_.clear();
-        QStringList codes;
-        for (const auto &unit : unitsRepo.data()) {
-            units_ << *unit;
-            codes << unit->code;
-        }
-        baseUom_->setSuggestions(codes);
-    }
-    overlay.hide();
-    if (failure && !wasCancelled(failure))
-        CustomDialogBox::errorMessage(this, failureText(failure));
+    const BomChoicesState &choices = choices_.state();
+    if (choices.status == FetchingStatus::loading)
+        choicesOverlay_.show();
+    else
+        choicesOverlay_.hide();
+    itemCode_->setSuggestions(BomChoicesState::codes(choices.finishedGoods));
+    baseUom_->setSuggestions(BomChoicesState::codes(choices.units));
+    if (choices.status == FetchingStatus::error)
+        CustomDialogBox::errorMessage(this, choices.message);
 }
 
 void BillOfMaterialFormPage::onItemCodeText(const QString &text)
 {
-    const ProductModel *found = nullptr;
-    for (const ProductModel &product : std::as_const(finishedGoods_))
-        if (product.itemCode == text) {
-            found = &product;
-            break;
-        }
+    const ProductModel *found = BomChoicesState::find(choices_.state().finishedGoods, text);
     bloc_.add(BoMEvents::ItemCodeChanged {found ? found->itemCode : QString()});
     bloc_.add(BoMEvents::UomChanged {found ? found->uom : QString()});
     uom_->setText(found ? found->uom : QString());

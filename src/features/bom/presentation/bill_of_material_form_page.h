@@ -1,7 +1,6 @@
 #pragma once
 
-#include "data/master_data/product_model.h"
-#include "data/master_data/uom_model.h"
+#include "features/bom/bloc/bom_choices_bloc.h"
 #include "features/bom/bloc/create_update_bom_bloc.h"
 #include "features/bom/presentation/bom_form_route_args.h"
 #include "features/bom/presentation/bom_row_data_source.h"
@@ -35,7 +34,7 @@ public:
     CreateUpdateBoMBloc &bloc() { return bloc_; }
 
 private:
-    QCoro::Task<> loadInitialData();
+    void reactToChoices();
     void fillFromBill();
     void onItemCodeText(const QString &text);
     void render();
@@ -52,9 +51,9 @@ private:
     BillOfMaterialFormRouteArgs args_;
     CreateUpdateBoMBloc bloc_;
     OverlayHold overlay_;
+    BomChoicesBloc choices_;
+    OverlayHold choicesOverlay_;
     FormStatus lastStatus_;
-    QList<ProductModel> finishedGoods_;
-    QList<UoMModel> units_;
     int rowsPerPage_ = 10;
     QStringList initialForm_;
     BoMRowList shownRows_;

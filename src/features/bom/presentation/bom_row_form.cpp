@@ -39,6 +39,8 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     , bloc_(bloc)
     , row_(std::move(row))
     , position_(position)
+    , choices_(context.repos.get<ProductRepo>(), context.repos.get<UoMRepo>())
+    , overlay_(context.overlay)
     , itemCode_(new SuggestionBox)
     , itemCodeMessage_(validationLabel(QStringLiteral("rowItemCodeMessage")))
     , quantity_(new NumberBox)
@@ -113,7 +115,7 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     }
     connect(itemCode_, &QLineEdit::textChanged, this, &BoMRowForm::onItemCodeChanged);
     connect(quantity_, &NumberBox::valueEdited, this, &BoMRowForm::render);
-    connect(refresh, &QAction::triggered, this, [this] { fetchProducts(true); });
+    connect(refresh, &QAction::triggered, this, [this] { choices_.loadComponents(true); });
     render();
     // Open as large as the fields and their messages need, within the
     // limits; only a smaller window makes the content scroll.
@@ -123,54 +125,29 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
             buttons->sizeHint().height() + layout->spacing() + margins.top() + margins.bottom()
                 + 4);
     resize(wanted.boundedTo(maximumSize()));
-    fetchProducts(false);
+    connect(&choices_, &BlocBase::stateChanged, this, &BoMRowForm::reactToChoices);
+    choices_.loadComponents(false);
 }
 
-QCoro::Task<> BoMRowForm::fetchProducts(bool refresh)
+void BoMRowForm::reactToChoices()
 {
-    QPointer<BoMRowForm> self(this);
-    OverlayHold overlay(context_.overlay);
-    overlay.show();
-    ProductRepo &products = context_.repos.get<ProductRepo>();
-    std::exception_ptr failure;
-    if (refresh || products.data().isEmpty()) {
-        try {
-            auto loading = products.getAll();
-            co_await std::move(loading);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (!self)
-        co_return;
-    overlay.hide();
-    if (wasCancelled(failure))
-        co_return;
-    if (failure) {
-        CustomDialogBox::errorMessage(this, failureText(failure));
-        co_return;
-    }
-    components_.clear();
-    QStringList codes;
-    for (const auto &product : products.data()) {
-        if (componentGroups.contains(product->itemGroup)) {
-            components_.append(*product);
-            codes << product->itemCode;
-        }
-    }
-    itemCode_->setSuggestions(codes);
+    const BomChoicesState &choices = choices_.state();
+    if (choices.status == FetchingStatus::loading)
+        overlay_.show();
+    else
+        overlay_.hide();
+    itemCode_->setSuggestions(BomChoicesState::codes(choices.components));
+    if (choices.status == FetchingStatus::error)
+        CustomDialogBox::errorMessage(this, choices.message);
 }
 
 void BoMRowForm::onItemCodeChanged(const QString &text)
 {
     selectedItemCode_.reset();
     selectedUnit_.reset();
-    for (const ProductModel &component : std::as_const(components_)) {
-        if (component.itemCode == text) {
-            selectedItemCode_ = component.itemCode;
-            selectedUnit_ = component.uom;
-            break;
-        }
+    if (const ProductModel *component = BomChoicesState::find(choices_.state().components, text)) {
+        selectedItemCode_ = component->itemCode;
+        selectedUnit_ = component->uom;
     }
     unit_->setText(selectedUnit_.value_or(QString()));
     render();

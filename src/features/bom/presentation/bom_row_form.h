@@ -1,8 +1,9 @@
 #pragma once
 
-#include "data/master_data/product_model.h"
+#include "features/bom/bloc/bom_choices_bloc.h"
 #include "features/bom/bloc/create_update_bom_bloc.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/overlay_hold.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -24,7 +25,7 @@ public:
         std::optional<qsizetype> position, QWidget *window);
 
 private:
-    QCoro::Task<> fetchProducts(bool refresh);
+    void reactToChoices();
     void onItemCodeChanged(const QString &text);
     void render();
     void confirm();
@@ -33,7 +34,8 @@ private:
     CreateUpdateBoMBloc &bloc_;
     std::optional<BoMRowModel> row_;
     std::optional<qsizetype> position_;
-    QList<ProductModel> components_;
+    BomChoicesBloc choices_;
+    OverlayHold overlay_;
     std::optional<QString> selectedItemCode_;
     std::optional<QString> selectedUnit_;
     SuggestionBox *itemCode_;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_cells.h"
+#include "ui/grid/grid_columns.h"
 
 #include <QLabel>
 #include <QList>
@@ -12,11 +12,6 @@
 // list offers, the page sizes, and how headers and messages are shown.
 namespace BomScreens {
 
-inline const QStringList finishedGroups {
-    QStringLiteral("Breads"), QStringLiteral("Cakes"), QStringLiteral("Coffee Shop")};
-inline const QStringList componentGroups {QStringLiteral("Raw Materials"),
-    QStringLiteral("Intermediate Goods"), QStringLiteral("Premix"),
-    QStringLiteral("Packaging Materials")};
 inline const QList<int> screenPageSizes {10, 20, 30};
 
 template <typename Column>
