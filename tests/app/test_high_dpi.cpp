@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
+#include "json_fixture.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -15,15 +16,13 @@ const QByteArray user = R"({"id": 7, "username": "ana", "isActive": true,
 
 QByteArray goodsIssuePage()
 {
-    QByteArray data;
+    OrderedJson issues = OrderedJson::array();
     for (int id = 1; id <= 20; ++id)
-        data += (id > 1 ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(id)
-            + ", \"reference\": \"GI-" + QByteArray::number(id)
-            + "\", \"transdate\": \"2024-03-07T14:05:00\", \"remarks\": \"Night shift\","
-              " \"issue_row\": [{\"item_code\": \"FLOUR\", \"quantity\": 10,"
-              " \"whsecode\": \"W1\", \"uom\": \"KG\"}]}";
-    return "{\"data\": [" + data
-        + "], \"pagination\": {\"total\": 20, \"pages\": 1, \"current_page\": 1}}";
+        issues.push_back({{"id", id}, {"reference", "GI-" + std::to_string(id)},
+            {"transdate", "2024-03-07T14:05:00"}, {"remarks", "Night shift"},
+            {"issue_row",
+                {{{"item_code", "FLOUR"}, {"quantity", 10}, {"whsecode", "W1"}, {"uom", "KG"}}}}});
+    return jsonText(pageAnswer(std::move(issues), 20));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
+#include "json_fixture.h"
 #include "modal_dialogs.h"
 
 #include <QDirIterator>
@@ -20,9 +21,10 @@ const QByteArray token = "tok-9d41c2aa-unique-token";
 
 QByteArray signInAnswer()
 {
-    return R"({"data": {"id": 7, "username": "ana", "isActive": true,
-        "date_updated": "2024-03-07T14:05:09.123Z", "branch": "MAIN", "token": ")"
-        + token + R"("}, "token": ")" + token + "\"}";
+    const OrderedJson user {{"id", 7}, {"username", "ana"}, {"isActive", true},
+        {"date_updated", "2024-03-07T14:05:09.123Z"}, {"branch", "MAIN"},
+        {"token", token.toStdString()}};
+    return jsonText(OrderedJson {{"data", user}, {"token", token.toStdString()}});
 }
 
 QByteArray goodsIssuePage()

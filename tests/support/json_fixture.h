@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/json_write.h"
+
 #include <QByteArray>
 #include <memory>
 #include <simdjson.h>
@@ -18,3 +20,16 @@ private:
     simdjson::dom::parser parser_;
     simdjson::dom::element root_;
 };
+
+// The text of a JSON value built in a test, keys in the order written.
+inline QByteArray jsonText(const OrderedJson &json)
+{
+    return QByteArray::fromStdString(json.dump());
+}
+
+// A page of records as the list calls answer it.
+inline OrderedJson pageAnswer(OrderedJson records, int total, int pages = 1, int currentPage = 1)
+{
+    return OrderedJson {{"data", std::move(records)},
+        {"pagination", {{"total", total}, {"pages", pages}, {"current_page", currentPage}}}};
+}

@@ -5,6 +5,7 @@
 #include "data/auth/auth_repo.h"
 #include "features/bom/presentation/bill_of_material_form_page.h"
 #include "features/bom/presentation/bill_of_materials_page.h"
+#include "json_fixture.h"
 #include "modal_dialogs.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/grid_pager.h"
@@ -29,17 +30,17 @@ const QByteArray user = R"({"id": 7, "username": "ana", "isActive": true,
 
 QByteArray bills(int count)
 {
-    QByteArray data;
+    OrderedJson list = OrderedJson::array();
     for (int id = 1; id <= count; ++id)
-        data += (id > 1 ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(id)
-            + ", \"item_code\": \"FG-" + QByteArray::number(id) + "\", \"quantity\": "
-            + QByteArray::number(id % 7) + ", \"uom\": \"PC\", \"base_weight\": 1.5, \"base_uom\": "
-            + (id == 2 ? "null" : "\"KG\"") + ", \"rows\": [{\"id\": "
-            + QByteArray::number(100 + id) + ", \"bom_id\": " + QByteArray::number(id)
-            + ", \"item_code\": \"RM-FLOUR\", \"quantity\": 2, \"uom\": \"KG\"}, {\"id\": "
-            + QByteArray::number(200 + id) + ", \"bom_id\": " + QByteArray::number(id)
-            + ", \"item_code\": \"RM-SALT\", \"quantity\": 1, \"uom\": \"G\"}]}";
-    return "{\"data\": [" + data + "]}";
+        list.push_back({{"id", id}, {"item_code", "FG-" + std::to_string(id)}, {"quantity", id % 7},
+            {"uom", "PC"}, {"base_weight", 1.5},
+            {"base_uom", id == 2 ? OrderedJson() : OrderedJson("KG")},
+            {"rows",
+                {{{"id", 100 + id}, {"bom_id", id}, {"item_code", "RM-FLOUR"}, {"quantity", 2},
+                     {"uom", "KG"}},
+                    {{"id", 200 + id}, {"bom_id", id}, {"item_code", "RM-SALT"}, {"quantity", 1},
+                        {"uom", "G"}}}}});
+    return jsonText(OrderedJson {{"data", std::move(list)}});
 }
 
 const QByteArray products = R"({"data": [

@@ -6,6 +6,7 @@
 #include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "features/goods_issue/presentation/sap_number_dialog.h"
+#include "json_fixture.h"
 #include "modal_dialogs.h"
 #include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/grid_columns.h"
@@ -41,14 +42,19 @@ namespace {
 const QByteArray user = R"({"id": 7, "username": "ana", "isActive": true,
     "date_updated": "2024-03-07T14:05:09.123Z", "branch": "MAIN", "token": "x"})";
 
-QByteArray rowsOf(qint64 id)
+OrderedJson issueRow(const char *item, double quantity, const char *warehouse, const char *unit)
+{
+    return {{"item_code", item}, {"quantity", quantity}, {"whsecode", warehouse}, {"uom", unit}};
+}
+
+OrderedJson rowsOf(qint64 id)
 {
     if (id == 1)
-        return R"([{"item_code": "FLOUR", "quantity": 10, "whsecode": "W1", "uom": "KG"},
-                   {"item_code": "SUGAR", "quantity": 2.5, "whsecode": "W1", "uom": "KG"}])";
+        return OrderedJson::array(
+            {issueRow("FLOUR", 10, "W1", "KG"), issueRow("SUGAR", 2.5, "W1", "KG")});
     if (id == 2)
-        return R"([{"item_code": "FLOUR", "quantity": 5, "whsecode": "W1", "uom": "KG"}])";
-    return "[{\"item_code\": \"YEAST\", \"quantity\": 1, \"whsecode\": \"W2\", \"uom\": \"G\"}]";
+        return OrderedJson::array({issueRow("FLOUR", 5, "W1", "KG")});
+    return OrderedJson::array({issueRow("YEAST", 1, "W2", "G")});
 }
 
 // 45 goods issues, paged as the query asks.
@@ -57,15 +63,11 @@ CannedReply page(const RecordedRequest &request, int total = 45)
     const QUrlQuery query(QString::fromUtf8(request.rawQuery));
     const int size = query.hasQueryItem("size") ? query.queryItemValue("size").toInt() : 20;
     const int number = query.hasQueryItem("page") ? query.queryItemValue("page").toInt() : 1;
-    QByteArray data;
+    OrderedJson issues = OrderedJson::array();
     for (int id = (number - 1) * size + 1; id <= qMin(total, number * size); ++id)
-        data += (data.isEmpty() ? "" : ",") + QByteArray("{\"id\": ") + QByteArray::number(id)
-            + ", \"reference\": \"GI-" + QByteArray::number(id)
-            + "\", \"transdate\": \"2024-03-07T14:05:00\", \"remarks\": \"\", \"issue_row\": "
-            + rowsOf(id) + "}";
-    return CannedReply::json("{\"data\": [" + data
-        + "], \"pagination\": {\"total\": " + QByteArray::number(total)
-        + ", \"pages\": 3, \"current_page\": " + QByteArray::number(number) + "}}");
+        issues.push_back({{"id", id}, {"reference", "GI-" + std::to_string(id)},
+            {"transdate", "2024-03-07T14:05:00"}, {"remarks", ""}, {"issue_row", rowsOf(id)}});
+    return CannedReply::json(jsonText(pageAnswer(std::move(issues), total, 3, number)));
 }
 
 } // namespace
@@ -1214,8 +1216,8 @@ void TestForSapTab::sortArrowsTellTheTruth()
 void TestForSapTab::hugeTextsAreShownShortened()
 {
     const QByteArray remark(5 << 20, 'r');
-    loadFault = CannedReply::json(R"({"data": [{"id": 1, "reference": "A", "remarks": ")" + remark
-        + R"("}], "pagination": {"total": 1, "pages": 1, "current_page": 1}})");
+    loadFault = CannedReply::json(jsonText(
+        pageAnswer({{{"id", 1}, {"reference", "A"}, {"remarks", remark.toStdString()}}}, 1)));
     QVERIFY(reloadWithF5());
     QVERIFY(settle());
     QTRY_COMPARE(grid()->rowCount(), 1);

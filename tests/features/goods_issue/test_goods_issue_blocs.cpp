@@ -1,6 +1,7 @@
 #include "await.h"
 #include "features/goods_issue/bloc/goods_issue_blocs.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
+#include "json_fixture.h"
 #include "repo_fixture.h"
 #include "state_recorder.h"
 
@@ -10,12 +11,10 @@ namespace {
 
 QByteArray page(std::initializer_list<int> ids, int total)
 {
-    QByteArray data;
+    OrderedJson issues = OrderedJson::array();
     for (int id : ids)
-        data
-            += (data.isEmpty() ? "" : ",") + QByteArray("{\"id\": ") + QByteArray::number(id) + "}";
-    return "{\"data\": [" + data + "], \"pagination\": {\"total\": " + QByteArray::number(total)
-        + ", \"pages\": 1, \"current_page\": 1}}";
+        issues.push_back({{"id", id}});
+    return jsonText(pageAnswer(std::move(issues), total));
 }
 
 QList<qint64> ids(const FetchingGoodsIssueState &state)
