@@ -1,44 +1,40 @@
-#!/ usr / bin / env bash
-#Builds the benchmarks in Release and prints one table : each figure, its
-#reference measured in the same run, the ratio and the target.Exits
-#non - zero when a target is missed.Not part of scripts / test.sh.
-set
-    - euo pipefail cd "$(dirname " $0 ")/.."
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and prints one table: each figure, its
+# reference measured in the same run, the ratio and the target. Exits
+# non-zero when a target is missed. Not part of scripts/test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
 
-        bash scripts
-        / setup
-    - deps.sh cmake - S.- B build - release - G Ninja - DCMAKE_BUILD_TYPE
-    = Release - DVELMORA_BENCHMARKS = ON - DBUILD_TESTING = OFF > / dev / null cmake-- build build
-        - release-- parallel
-        "$(nproc)" --target velmora_bench velmora empty_window page_on_screen large_answer
+bash scripts/setup-deps.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-release --parallel "$(nproc)" --target velmora_bench velmora empty_window page_on_screen large_answer
 
-            work
-    = $(mktemp - d) trap 'rm -rf "$work"' EXIT build - release / bench / velmora_bench-- write
-    - page "$work/page.json" build - release / bench / velmora_bench-- benchmark_repetitions
-    = 8 --benchmark_enable_random_interleaving = true --benchmark_report_aggregates_only
-    = true --benchmark_format = json-- benchmark_out = "$work/bench.json" --benchmark_out_format
-    = json > / dev
-        / null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+build-release/bench/velmora_bench --write-page "$work/page.json"
+build-release/bench/velmora_bench --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_format=json --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
 
-            node_ms
-    = "" if command - v node > / dev / null; then
+node_ms=""
+if command -v node >/dev/null; then
     node_ms=$(node -e '
         const fs = require("fs");
         const text = fs.readFileSync(process.argv[1], "utf8");
         for (let i = 0; i < 5; i++) JSON.parse(text);
         const runs = 20, times = [];
         for (let i = 0; i < runs; i++) {
-    const t = process.hrtime.bigint();
-    JSON.parse(text);
-    times.push(Number(process.hrtime.bigint() - t) / 1e6);
+            const t = process.hrtime.bigint();
+            JSON.parse(text);
+            times.push(Number(process.hrtime.bigint() - t) / 1e6);
         }
         times.sort((a, b) => a - b);
         console.log(times[Math.floor(runs / 2)].toFixed(3));
     ' "$work/page.json")
 fi
 
-#Start - up : velmora to its login window against an empty Qt window, run
-#alternately, inside a private D - Bus session with a throwaway keyring.
+# Start-up: velmora to its login window against an empty Qt window, run
+# alternately, inside a private D-Bus session with a throwaway keyring.
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen dbus-run-session -- bash -c '
@@ -47,8 +43,7 @@ HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen dbus
 import os, subprocess, sys, time, json
 velmora, empty, out, page_program, page = sys.argv[1:6]
 env = dict(os.environ, VELMORA_REPORT_READY="1")
-samples = {
-    "velmora" : [], "empty" : []}
+samples = {"velmora": [], "empty": []}
 for round in range(12):
     for name, command in (("empty", [empty]), ("velmora", [velmora])):
         start = time.perf_counter()
@@ -58,7 +53,7 @@ for round in range(12):
         process.wait(timeout=30)
         if round >= 2 and line.startswith("ready "):  # the first rounds warm the caches
             samples[name].append((elapsed, int(line.split()[1])))
-#Memory with the 1000 - issue page on screen, against the empty window again.
+# Memory with the 1000-issue page on screen, against the empty window again.
 samples["page"], samples["page_empty"] = [], []
 for round in range(6):
     for name, command in (("page_empty", [empty]), ("page", [page_program, page])):
@@ -72,7 +67,7 @@ PY
 ' bash build-release/app/velmora build-release/bench/empty_window "$work/startup.json" \
     build-release/bench/page_on_screen "$work/page.json"
 
-#Memory for one 200 MB answer, with its length declared and sent chunked.
+# Memory for one 200 MB answer, with its length declared and sent chunked.
 build-release/bench/large_answer 200 > "$work/large.txt"
 build-release/bench/large_answer 200 --chunked > "$work/large_chunked.txt"
 
