@@ -336,6 +336,9 @@ private Q_SLOTS:
         QDialog *rowForm = waitForModal(QStringLiteral("bomRowForm"));
         QVERIFY(rowForm);
         QVERIFY(idle());
+        // Ready for typing the item code, though its products' veil came and went.
+        QCOMPARE(rowForm->focusWidget(),
+            rowForm->findChild<QWidget *>(QStringLiteral("rowItemCodeBox")));
         QVERIFY(rowForm->width() <= 600);
         QVERIFY(rowForm->height() <= int(app->window().height() * 0.6));
         for (const char *name : {"rowItemCodeBox", "rowItemCodeMessage", "rowQuantityBox",

@@ -127,6 +127,9 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
     resize(wanted.boundedTo(maximumSize()));
     connect(&choices_, &BlocBase::stateChanged, this, &BoMRowForm::reactToChoices);
     choices_.loadComponents(false);
+    // The veil of that load hands the focus back to the page behind; the
+    // dialog opens ready for typing the item code.
+    itemCode_->setFocus(Qt::OtherFocusReason);
 }
 
 void BoMRowForm::reactToChoices()
