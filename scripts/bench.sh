@@ -52,7 +52,7 @@ for round in range(12):
         elapsed = (time.perf_counter() - start) * 1000
         process.wait(timeout=30)
         if round >= 2 and line.startswith("ready "):  # the first rounds warm the caches
-            samples[name].append((elapsed, int(line.split()[1])))
+            samples[name].append([elapsed] + [int(figure) for figure in line.split()[1:4]])
 # Memory with the 1000-issue page on screen, against the empty window again.
 samples["page"], samples["page_empty"] = [], []
 for round in range(6):
@@ -61,7 +61,7 @@ for round in range(6):
         line = process.stdout.readline()
         process.wait(timeout=60)
         if round >= 1 and line.startswith("ready "):
-            samples[name].append((0, int(line.split()[1])))
+            samples[name].append([0] + [int(figure) for figure in line.split()[1:4]])
 json.dump(samples, open(out, "w"))
 PY
 ' bash build-release/app/velmora build-release/bench/empty_window "$work/startup.json" \
@@ -115,12 +115,18 @@ check("grid sort by transaction date", ms("BM_GridSortByDate"), "-", None, None,
 startup = json.load(open(sys.argv[3]))
 def med(name, i):
     return statistics.median(sample[i] for sample in startup[name]) if startup[name] else float("nan")
-for label, index, unit, target in (("start-up to login window", 0, "ms", 1.3), ("resident memory then", 1, "kB", 1.5)):
+# Resident memory counts every shared library page in full; the unique set
+# (private pages) is what VELMORA alone costs, the proportional set shares
+# the libraries' pages out among the processes that map them.
+for label, index, unit, target in (("start-up to login window", 0, "ms", 1.3),
+                                   ("resident memory then", 1, "kB", None),
+                                   ("unique memory then (USS)", 2, "kB", 1.5),
+                                   ("proportional memory then (PSS)", 3, "kB", None)):
     value, reference = med("velmora", index), med("empty", index)
     ratio = value / reference
-    ok = ratio <= target
+    ok = target is None or ratio <= target
     rows.append((label, f"{value:.1f} {unit}", "empty Qt window", f"{reference:.1f} {unit}", f"{ratio:.2f}x",
-                 f"<= {target}x", "ok" if ok else "MISSED"))
+                 f"<= {target}x" if target else "not a target", ("ok" if ok else "MISSED") if target else ""))
     if not ok:
         missed.append(label)
 

@@ -4,17 +4,38 @@
 #include <QFile>
 #include <cstdio>
 
-// Prints "ready <resident kB>" and ends the process: the start-up benchmark
-// times the line's arrival and reads the memory from it.
+namespace ReadyReport {
+
+// The kB figures of the lines named in a /proc/self file.
+template <size_t N> void readFigures(const char *path, const char *const (&names)[N], long (&kb)[N])
+{
+    QFile file(QString::fromLatin1(path));
+    for (long &figure : kb)
+        figure = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        for (size_t i = 0; i < N; ++i)
+            if (line.startsWith(names[i]))
+                kb[i]
+                    += line.mid(qsizetype(qstrlen(names[i]))).trimmed().split(' ').first().toLong();
+}
+
+} // namespace ReadyReport
+
+// Prints "ready <resident kB> <unique kB> <proportional kB>" and ends the
+// process: the start-up benchmark times the line's arrival and reads the
+// memory from it. Unique memory is the private pages (clean and dirty), what
+// this process alone costs; shared library pages count in full in the
+// resident figure and by share in the proportional one.
 inline void reportReadyAndExit()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    long residentKb = -1;
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                residentKb = line.mid(6).trimmed().split(' ').first().toLong();
-    std::printf("ready %ld\n", residentKb);
+    long status[1];
+    ReadyReport::readFigures("/proc/self/status", {"VmRSS:"}, status);
+    long rollup[3];
+    ReadyReport::readFigures(
+        "/proc/self/smaps_rollup", {"Private_Clean:", "Private_Dirty:", "Pss:"}, rollup);
+    std::printf("ready %ld %ld %ld\n", status[0], rollup[0] + rollup[1], rollup[2]);
     std::fflush(stdout);
     QCoreApplication::exit(0);
 }
