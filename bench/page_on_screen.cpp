@@ -1,8 +1,12 @@
 // Memory with a 1000-issue page on screen: the whole client, signed in, against
 // a loopback server that answers every call with the page in PAGE.json. Once
 // the grid holds the page and has been painted it reports like velmora does
-// ("ready <resident kB>") and ends.
+// ("ready <resident kB> ...") and ends.
 //   page_on_screen PAGE.json
+// With --scroll, the window is 1366 x 768 and the grid is scrolled from top
+// to bottom one screen at a time instead, each step painted at once; it prints
+// "scroll <steps> <worst ms> <median ms>" and ends.
+//   page_on_screen PAGE.json --scroll
 #include "app/heap_tuning.h"
 #include "app/my_app.h"
 #include "app/ready_report.h"
@@ -12,12 +16,15 @@
 #include "ui/shell/main_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -54,6 +61,27 @@ private:
     QHash<QTcpSocket *, QByteArray> request_;
 };
 
+// Scrolls `grid` from top to bottom a screen at a time, painting each step.
+void reportScrolling(QTableView *grid)
+{
+    QScrollBar *bar = grid->verticalScrollBar();
+    bar->setValue(0);
+    grid->repaint();
+    QList<double> steps;
+    while (bar->value() < bar->maximum()) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(bar->value() + bar->pageStep());
+        grid->repaint();
+        steps << double(timer.nsecsElapsed()) / 1e6;
+    }
+    std::sort(steps.begin(), steps.end());
+    std::printf("scroll %lld %.3f %.3f\n", qlonglong(steps.size()),
+        steps.isEmpty() ? 0 : steps.last(), steps.isEmpty() ? 0 : steps[steps.size() / 2]);
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -66,13 +94,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: page_on_screen PAGE.json\n");
         return 2;
     }
+    const bool scrolling = argc > 2 && qstrcmp(argv[2], "--scroll") == 0;
     PageServer server(pageFile.readAll());
     HttpClient http(HttpClientSettings::forServer(
         QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()))));
-    BaseAPI api(http);
-    LoginAPI login(http);
     LocalStorageRepo store(
         QStringLiteral("velmora-bench-") + QUuid::createUuid().toString(QUuid::Id128));
+    BaseAPI api(http, [&store] { return store.tokenText(); });
+    LoginAPI login(http);
     std::unique_ptr<AuthRepo> auth;
     std::unique_ptr<MyApp> root;
 
@@ -86,6 +115,8 @@ int main(int argc, char *argv[])
         store.write(LocalStorageRepo::accessTokenKey, QStringLiteral("t"));
         auth = std::make_unique<AuthRepo>(store, login);
         root = std::make_unique<MyApp>(MyApp::Dependencies {store, *auth, api});
+        if (scrolling)
+            root->window().resize(1366, 768);
         root->start(QStringLiteral("/"));
     };
     QTimer::singleShot(0, &app, [&] { start(); });
@@ -101,7 +132,10 @@ int main(int argc, char *argv[])
             return;
         poll.stop();
         root->window().repaint();
-        QTimer::singleShot(50, &app, [] { reportReadyAndExit(); });
+        if (scrolling)
+            QTimer::singleShot(50, &app, [grid] { reportScrolling(grid); });
+        else
+            QTimer::singleShot(50, &app, [] { reportReadyAndExit(); });
     });
     poll.start(10);
     const int status = app.exec();

@@ -62,6 +62,15 @@ for round in range(6):
         process.wait(timeout=60)
         if round >= 1 and line.startswith("ready "):
             samples[name].append([0] + [int(figure) for figure in line.split()[1:4]])
+# Scrolling the 1000-row grid a screen at a time: the worst and the median step.
+samples["scroll"] = []
+for round in range(5):
+    process = subprocess.Popen([page_program, page, "--scroll"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, env=env, text=True)
+    line = process.stdout.readline()
+    process.wait(timeout=60)
+    if line.startswith("scroll "):
+        samples["scroll"].append([float(figure) for figure in line.split()[1:4]])
 json.dump(samples, open(out, "w"))
 PY
 ' bash build-release/app/velmora build-release/bench/empty_window "$work/startup.json" \
@@ -129,6 +138,16 @@ for label, index, unit, target in (("start-up to login window", 0, "ms", 1.3),
                  f"<= {target}x" if target else "not a target", ("ok" if ok else "MISSED") if target else ""))
     if not ok:
         missed.append(label)
+
+if startup["scroll"]:
+    steps = int(startup["scroll"][0][0])
+    worst = statistics.median(sample[1] for sample in startup["scroll"])
+    typical = statistics.median(sample[2] for sample in startup["scroll"])
+    ok = worst <= 8
+    rows.append((f"scroll 1000-row grid, worst of {steps} screens", f"{worst:.3f} ms", "median step",
+                 f"{typical:.3f} ms", "-", "<= 8 ms (120 Hz)", "ok" if ok else "MISSED"))
+    if not ok:
+        missed.append("scrolling")
 
 page_kb, page_empty_kb = med("page", 1), med("page_empty", 1)
 above_mb = (page_kb - page_empty_kb) / 1024
