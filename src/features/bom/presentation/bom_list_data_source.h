@@ -3,6 +3,7 @@
 #include "features/bom/data/bom_model.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 // One page of the loaded bills of materials as grid rows; paging is done
 // here, over the whole list.
@@ -24,6 +25,8 @@ public:
 
 private:
     QList<BoMModelPtr> all_;
+    // Made once per model: a new icon for every paint would render its SVG every time.
+    QIcon openIcon_ {QStringLiteral(":/assets/icons/sm_right_arrow.svg")};
     QList<BoMModelPtr> page_;
     int rowsPerPage_;
 };

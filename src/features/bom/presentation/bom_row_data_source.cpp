@@ -70,7 +70,7 @@ QVariant BomRowDataSource::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case 0:
         if (role == Qt::DecorationRole)
-            return QIcon(QStringLiteral(":/assets/icons/gear.svg"));
+            return rowMenuIcon_;
         if (role == Qt::ToolTipRole)
             return tr("Row menu");
         if (role == Qt::AccessibleTextRole)

@@ -3,6 +3,7 @@
 #include "features/bom/data/bom_model.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 // A visible component row and its position among all rows, removed ones included.
 struct VisibleBomRow
@@ -30,6 +31,8 @@ public:
 
 private:
     QList<VisibleBomRow> visible_;
+    // Made once per model: a new icon for every paint would render its SVG every time.
+    QIcon rowMenuIcon_ {QStringLiteral(":/assets/icons/gear.svg")};
     QList<VisibleBomRow> page_;
     int rowsPerPage_;
 };

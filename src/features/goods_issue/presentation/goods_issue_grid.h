@@ -4,6 +4,7 @@
 #include "ui/grid/grid_columns.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QWidget>
 #include <functional>
 
@@ -48,6 +49,8 @@ public:
 private:
     QList<GoodsIssueHeaderModel> headers_;
     Hooks hooks_;
+    // Made once per model: a new icon for every paint would render its SVG every time.
+    QIcon detailsIcon_ {QStringLiteral(":/assets/icons/eye.svg")};
 };
 
 // Item, quantity, warehouse and unit rows: the summed selection or the

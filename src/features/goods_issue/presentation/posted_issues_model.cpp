@@ -54,7 +54,7 @@ QVariant PostedIssuesModel::data(const QModelIndex &index, int role) const
         return GridCells::text(issue.remarks, role, true);
     case detailsColumn:
         if (role == Qt::DecorationRole)
-            return QIcon(QStringLiteral(":/assets/icons/eye.svg"));
+            return detailsIcon_;
         if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
             return tr("Details of %1").arg(issue.reference.value_or(QString()));
         return {};

@@ -4,6 +4,7 @@
 #include "ui/grid/grid_columns.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 // Posted goods issues, one page: reference, date, SAP number, remarks and a
 // details button. Read-only.
@@ -25,4 +26,6 @@ public:
 
 private:
     QList<GoodsIssueHeaderModel> issues_;
+    // Made once per model: a new icon for every paint would render its SVG every time.
+    QIcon detailsIcon_ {QStringLiteral(":/assets/icons/eye.svg")};
 };
