@@ -14,12 +14,25 @@ constexpr qint64 microsPerMilli = 1000;
 constexpr qint64 secondsPerDay = 86400;
 constexpr qint64 unixEpochJulianDay = 2440588;
 
+// Kept answers about the local zone hold while the TZ setting stays as it
+// was; a change (as tests make) empties `cache`.
+template <typename Cache> void forgetOnZoneChange(Cache &cache)
+{
+    thread_local QByteArray zoneSetting = qgetenv("TZ");
+    QByteArray now = qgetenv("TZ");
+    if (now != zoneSetting) {
+        zoneSetting = std::move(now);
+        cache.clear();
+    }
+}
+
 // The local zone's offset from UTC for a wall-clock hour. Asking the system
 // zone is slow, and pages hold thousands of local times in a few hours, so
 // answers are kept per hour; within one hour the offset does not change.
 std::optional<qint64> localOffsetAt(const QDate &date, int hour)
 {
     thread_local QHash<qint64, std::optional<qint64>> offsets;
+    forgetOnZoneChange(offsets);
     const qint64 key = date.toJulianDay() * 24 + hour;
     const auto found = offsets.constFind(key);
     if (found != offsets.cend())
@@ -50,6 +63,28 @@ std::optional<qint64> localOffsetAt(const QDate &date, int hour)
 qint64 floorDiv(qint64 a, qint64 b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// The local zone's offset from UTC at an instant, in seconds. Asking the
+// system zone reads its files every time, and grids show their dates on every
+// paint, so answers are kept per quarter hour of UTC: zones change their
+// offset on a quarter hour.
+int localOffsetAtInstant(qint64 millis)
+{
+    thread_local QHash<qint64, int> offsets;
+    forgetOnZoneChange(offsets);
+    constexpr qint64 quarterHour = 15 * 60 * 1000;
+    const qint64 quarter = floorDiv(millis, quarterHour);
+    const auto found = offsets.constFind(quarter);
+    if (found != offsets.cend())
+        return *found;
+    const int offset
+        = QDateTime::fromMSecsSinceEpoch(quarter * quarterHour, QTimeZone::systemTimeZone())
+              .offsetFromUtc();
+    if (offsets.size() > 100000)
+        offsets.clear();
+    offsets.insert(quarter, offset);
+    return offset;
 }
 
 class IsoScanner
@@ -218,8 +253,9 @@ DateTime::Fields DateTime::fields() const
 {
     const qint64 millis = floorDiv(micros_, microsPerMilli);
     const int extraMicros = int(micros_ - millis * microsPerMilli);
-    const QDateTime dateTime = QDateTime::fromMSecsSinceEpoch(
-        millis, utc_ ? QTimeZone::utc() : QTimeZone::systemTimeZone());
+    // A local time's fields are its wall clock: the instant moved by the offset, read as UTC.
+    const qint64 wallMillis = utc_ ? millis : millis + qint64(localOffsetAtInstant(millis)) * 1000;
+    const QDateTime dateTime = QDateTime::fromMSecsSinceEpoch(wallMillis, Qt::UTC);
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
     return Fields {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),

@@ -1,4 +1,5 @@
 #include "core/date_time.h"
+#include "core/formatters.h"
 
 #include <QtTest>
 
@@ -83,6 +84,45 @@ private Q_SLOTS:
                                         << "2024-03-31T00:59:00.000Z";
         QTest::newRow("after the gap") << "2024-03-31T03:00:00"
                                        << "2024-03-31T01:00:00.000Z";
+    }
+
+    // A local time shows the wall clock of its zone at that instant, also
+    // across offset changes on the hour and on the half hour.
+    void localTimesShowTheirZonesWallClock_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("instant");
+        QTest::addColumn<QString>("wallClock");
+        QTest::newRow("Manila") << QByteArray("Asia/Manila") << "2024-03-07T06:05:00Z"
+                                << "03/07/2024 02:05 PM";
+        QTest::newRow("Berlin, summer time")
+            << QByteArray("Europe/Berlin") << "2024-10-27T00:30:00Z"
+            << "10/27/2024 02:30 AM";
+        QTest::newRow("Berlin, the hour repeated")
+            << QByteArray("Europe/Berlin") << "2024-10-27T01:30:00Z"
+            << "10/27/2024 02:30 AM";
+        QTest::newRow("Lord Howe, before the half-hour change")
+            << QByteArray("Australia/Lord_Howe") << "2024-04-06T14:59:00Z"
+            << "04/07/2024 01:59 AM";
+        QTest::newRow("Lord Howe, after it")
+            << QByteArray("Australia/Lord_Howe") << "2024-04-06T15:15:00Z"
+            << "04/07/2024 01:45 AM";
+    }
+
+    void localTimesShowTheirZonesWallClock()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, instant);
+        QFETCH(QString, wallClock);
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", zone);
+        auto restore = qScopeGuard([before] { qputenv("TZ", before); });
+        const auto utc = DateTime::parseIso8601(instant);
+        QVERIFY(utc);
+        const DateTime local
+            = DateTime::fromMicrosecondsSinceEpoch(utc->microsecondsSinceEpoch(), false);
+        QCOMPARE(dateFormatter(local), wallClock);
+        QCOMPARE(dateFormatter(local), dateFormatter(local)); // kept answers agree
     }
 
     void anHourSkippedByDaylightSavingReadsAsTheHourAfter()
