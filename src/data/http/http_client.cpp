@@ -90,6 +90,16 @@ public:
     }
 
     bool tooLarge() const { return tooLarge_; }
+    // Whether fewer bytes came than the answer declared. Only a plain body is
+    // compared: a compressed one is counted after it is unpacked.
+    bool endedEarly()
+    {
+        drain();
+        const QVariant declared = reply_->header(QNetworkRequest::ContentLengthHeader);
+        const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+        return declared.isValid() && (encoding.isEmpty() || encoding == "identity")
+            && body_.size() < declared.toLongLong();
+    }
     QByteArray take()
     {
         drain();
@@ -289,6 +299,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             continue;
         }
 
+        // A connection closed part-way can end a reply without an error; an
+        // answer shorter than it declared is broken, never a success.
+        if (request.method != "HEAD" && reader.endedEarly())
+            throw HttpClientError {HttpClientError::Kind::Transport,
+                QCoreApplication::translate(
+                    "HttpClient", "The connection closed before the whole answer arrived."),
+                {}};
         HttpResponse response = readResponse(reply.get(), reader);
         if (statusCode < 200 || statusCode > 299)
             throw HttpClientError {HttpClientError::Kind::BadStatus, {}, std::move(response)};
