@@ -6,7 +6,10 @@
 #include <QHashFunctions>
 #include <QTime>
 #include <QTimeZone>
+#include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -15,13 +18,17 @@ constexpr qint64 secondsPerDay = 86400;
 constexpr qint64 unixEpochJulianDay = 2440588;
 
 // Kept answers about the local zone hold while the TZ setting stays as it
-// was; a change (as tests make) empties `cache`.
+// was; a change (as tests make) empties `cache`. Read for every date a grid
+// paints, so the setting is compared in place, without copying it.
 template <typename Cache> void forgetOnZoneChange(Cache &cache)
 {
-    thread_local QByteArray zoneSetting = qgetenv("TZ");
-    QByteArray now = qgetenv("TZ");
-    if (now != zoneSetting) {
-        zoneSetting = std::move(now);
+    thread_local bool known = false;
+    thread_local std::optional<std::string> zoneSetting; // none: TZ unset, not empty
+    const char *now = std::getenv("TZ");
+    const bool same = known && (now ? zoneSetting && *zoneSetting == now : !zoneSetting);
+    if (!same) {
+        known = true;
+        zoneSetting = now ? std::optional<std::string>(now) : std::nullopt;
         cache.clear();
     }
 }
