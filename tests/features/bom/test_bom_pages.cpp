@@ -352,6 +352,14 @@ private Q_SLOTS:
             QVERIFY(!bar->isVisible());
         QCOMPARE(rowForm->findChild<QLabel *>(QStringLiteral("rowQuantityMessage"))->text(),
             QStringLiteral("Required field."));
+
+        // Enter in a filled form adds the row, as its button does: it asks first.
+        rowForm->findChild<QLineEdit *>(QStringLiteral("rowItemCodeBox"))
+            ->setText(QStringLiteral("RM-SALT"));
+        auto *quantity = rowForm->findChild<QLineEdit *>(QStringLiteral("rowQuantityBox"));
+        QTest::keyClicks(quantity, QStringLiteral("3"));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QVERIFY(waitForModal(QStringLiteral("warningMessageDialog")));
     }
 
     void typingKeepsTheRowsPage()

@@ -102,6 +102,7 @@ BoMRowForm::BoMRowForm(AppContext &context, CreateUpdateBoMBloc &bloc,
         this);
     submit_->setAccessibleDescription(
         row_ ? tr("Puts the changed row into the bill") : tr("Adds the row to the bill"));
+    submit_->setDefault(true); // Enter adds the row once it is valid
     buttons->addWidget(submit_);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
