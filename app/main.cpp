@@ -1,5 +1,6 @@
 #include "app/app_config.h"
 #include "app/heap_tuning.h"
+#include "app/ready_report.h"
 #include "app/start_up.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    reportStartUpPhase("main"); // the libraries are loaded
     keepFreedMemoryForReuse();
     QCoreApplication::setOrganizationName(QStringLiteral("velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
@@ -36,5 +38,6 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    reportStartUpPhase("application"); // connected to the display
     return runApplication(app, *loaded.config);
 }

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -49,7 +50,11 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     , authBloc_(std::make_unique<AuthBloc>(dependencies.auth))
     , guard_(std::make_unique<RouteGuard>(dependencies.auth))
     , router_(std::make_unique<AppRouter>(*guard_, routes_))
-    , window_(std::make_unique<MainWindow>())
+    , window_(dependencies.shown.window ? std::move(dependencies.shown.window)
+                                        : std::make_unique<MainWindow>())
+    , overlay_(
+          dependencies.shown.veil ? dependencies.shown.veil : new LoadingOverlay(window_.get()))
+    , openingVeil_(dependencies.shown.veil != nullptr)
     , api_(dependencies.api)
 {
     fillRouteTable();
@@ -63,7 +68,8 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
         layout_ = std::make_unique<LayoutMemory>(*settings_, keptColumns());
         layout_->restoreColumns(); // before any grid is made
     }
-    overlay_ = new LoadingOverlay(window_.get());
+    overlay_->raise(); // above the pages, whichever was made first
+    overlay_->setCancellable(true);
     // Every call runs under the veil, so Esc on it calls off whatever waits.
     connect(overlay_, &LoadingOverlay::cancelRequested, this,
         [client = &dependencies.api.client()] { client->cancelAll(); });
@@ -96,10 +102,31 @@ MyApp::~MyApp()
     window_.reset(); // pages go first: they refer to everything else
 }
 
+MyApp::ShownWindow MyApp::showWindowFirst(bool rememberLayout)
+{
+    ShownWindow shown {std::make_unique<MainWindow>()};
+    shown.veil = new LoadingOverlay(shown.window.get());
+    shown.veil->setCancellable(false); // opening the store cannot be called off
+    bool restored = false;
+    if (rememberLayout) {
+        QSettings settings;
+        restored = LayoutMemory(settings, {}).restoreWindow(shown.window.get());
+    }
+    shown.window->setUpAndShow(!restored);
+    shown.veil->show();
+    return shown;
+}
+
 void MyApp::start(const QString &initialPath)
 {
+    // Both in one turn of the event loop: the veil goes as the first page
+    // comes, with no moment in between for input to reach an empty frame.
+    if (std::exchange(openingVeil_, false))
+        overlay_->hide();
     if (!router_->navigate(initialPath))
         router_->navigate(QStringLiteral("/"));
+    if (window_->isVisible())
+        return; // shown first, at its place already
     const bool restored = layout_ && layout_->restoreWindow(window_.get());
     window_->setUpAndShow(!restored);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/router/app_router.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/main_window.h"
 
 #include <QObject>
 #include <memory>
@@ -21,18 +22,32 @@ class MyApp : public QObject
     Q_OBJECT
 
 public:
+    // The window as the user first sees it: its frame under the loading
+    // veil, shown before anything slow has started. MyApp takes it over.
+    struct ShownWindow
+    {
+        std::unique_ptr<MainWindow> window;
+        LoadingOverlay *veil = nullptr; // a child of the window, shown once
+    };
+
     struct Dependencies
     {
         LocalStorageRepo &store;
         AuthRepo &auth;
         BaseAPI &api;
         bool rememberLayout = false; // in the settings file, across runs
+        ShownWindow shown = {}; // empty: the window is made and shown by start()
     };
+
+    // Shows the window at its kept (or a new) size and place, the veil up
+    // and nothing beneath it that the user could act on.
+    static ShownWindow showWindowFirst(bool rememberLayout);
 
     explicit MyApp(Dependencies dependencies, QObject *parent = nullptr);
     ~MyApp() override;
 
-    // The first navigation ("/" unless a start route is given), then the window is shown.
+    // The first navigation ("/" unless a start route is given), then the
+    // window is shown; a window shown first loses its veil at the same moment.
     void start(const QString &initialPath = QStringLiteral("/"));
 
     AppContext &context() { return *context_; }
@@ -55,6 +70,7 @@ private:
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<MainWindow> window_;
     LoadingOverlay *overlay_;
+    bool openingVeil_; // the veil shown with the window, before the first page
     ResponsiveLayer *responsive_;
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<SignInAgain> signInAgain_;

@@ -23,6 +23,23 @@ template <size_t N> void readFigures(const char *path, const char *const (&names
 
 } // namespace ReadyReport
 
+// The start-up benchmark runs a program with VELMORA_REPORT_READY set and
+// times the arrival of each line it prints: one per phase of the start,
+// then the "ready" line.
+inline bool startUpIsReported()
+{
+    static const bool reported = qEnvironmentVariableIsSet("VELMORA_REPORT_READY");
+    return reported;
+}
+
+inline void reportStartUpPhase(const char *phase)
+{
+    if (!startUpIsReported())
+        return;
+    std::printf("%s\n", phase);
+    std::fflush(stdout);
+}
+
 // Prints "ready <resident kB> <unique kB> <proportional kB>" and ends the
 // process: the start-up benchmark times the line's arrival and reads the
 // memory from it. Unique memory is the private pages (clean and dirty), what

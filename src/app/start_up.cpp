@@ -4,12 +4,16 @@
 #include "app/translations.h"
 #include "data/auth/auth_repo.h"
 #include "data/storage/local_storage_repo.h"
+#include "ui/shell/first_page_needs.h"
+#include "ui/shell/paint_watch.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
@@ -28,23 +32,51 @@ void reportStoreFailure(const QString &message)
         QMessageBox::critical(nullptr, QStringLiteral("VELMORA"), message);
 }
 
-// Nothing else starts before the credential store is open.
+// The window comes first: its frame under the loading veil is painted
+// before the credential store is opened, and nothing the user could act on
+// is shown before the store has told whether someone is signed in.
 QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp> &root)
 {
+    MyApp::ShownWindow shown = MyApp::showWindowFirst(true);
+    QPointer<MainWindow> window = shown.window.get();
+    // Closing the window while the store opens (it may wait for the user to
+    // unlock it) ends the program; there is nothing yet to lose.
+    QObject whileOpening;
+    window->setCloseHandler(&whileOpening, [window] { window->destroyWindow(); });
+    {
+        // Opening the store loads libraries and runs a key exchange on this
+        // thread; started before the first frame it would hold the frame up.
+        PaintWatch firstFrame(window, std::chrono::milliseconds(250));
+        co_await qCoro(&firstFrame, &PaintWatch::painted);
+    }
+    reportStartUpPhase("frame");
     try {
         auto opening = LocalStorageRepo::instance().init();
+        // The store answers over D-Bus: its waits are spent on what the
+        // first page will need anyway.
+        QTimer::singleShot(0, qApp, &loadIconEngine);
         co_await std::move(opening);
     } catch (const StoreOpenError &error) {
+        shown.window.reset();
         reportStoreFailure(QString::fromUtf8(error.what()));
         app.exit(1);
         co_return;
     }
-    root = std::make_unique<MyApp>(MyApp::Dependencies {
-        LocalStorageRepo::instance(), AuthRepo::instance(), BaseAPI::instance(), true});
+    if (!window || !window->isVisible())
+        co_return; // closed while the store was opening: the program is ending
+    reportStartUpPhase("store");
+    root = std::make_unique<MyApp>(MyApp::Dependencies {LocalStorageRepo::instance(),
+        AuthRepo::instance(), BaseAPI::instance(), true, std::move(shown)});
     root->start(config.initialRoute);
-    // The start-up benchmark asks to be told when the first window is up.
-    if (qEnvironmentVariableIsSet("VELMORA_REPORT_READY"))
-        QTimer::singleShot(0, &app, [] { reportReadyAndExit(); });
+    auto *firstPage = new PaintWatch(window, std::chrono::milliseconds(250), &app);
+    QObject::connect(firstPage, &PaintWatch::painted, &app, [firstPage] {
+        firstPage->deleteLater();
+        // Not needed before the first page: the task bar shows it a moment later.
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/velmora.svg")));
+        // The start-up benchmark is told when the first page is on the screen.
+        if (startUpIsReported())
+            reportReadyAndExit();
+    });
 }
 
 // Gives pending credential-store writes a moment to land after the window
@@ -66,9 +98,9 @@ int runApplication(QApplication &app, const AppConfig &config)
 {
     HttpClientSettings::setProcessDefaults(config.http);
     installTranslations(app, QLocale());
-    // The desktop entry and the task bar find the window by these.
+    // The desktop entry and the task bar find the window by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/velmora.svg")));
+    const FontListLoader fonts;
     std::unique_ptr<MyApp> root;
     QTimer::singleShot(0, &app, [&] { startUp(app, config, root); });
     const int status = app.exec();

@@ -95,6 +95,60 @@ private Q_SLOTS:
             f->server->requests().first().rawQuery, QByteArray("username=ana&password=secret"));
     }
 
+    // The window is up, under its veil, before anyone knows who is signed in;
+    // the first page replaces the veil without the window being shown again.
+    void windowShownFirstKeepsEverythingUnderTheVeil_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("firstPage");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("nobody signed in") << false << "loginPage"
+                                          << "usernameBox";
+        QTest::newRow("signed in") << true << "goodsIssuePage"
+                                   << "";
+    }
+
+    void windowShownFirstKeepsEverythingUnderTheVeil()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, firstPage);
+        QFETCH(QString, focused);
+        if (signedIn)
+            storeSignIn();
+        MyApp::ShownWindow shown = MyApp::showWindowFirst(false);
+        MainWindow *window = shown.window.get();
+        LoadingOverlay *veil = shown.veil;
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(veil->isShown() && veil->isVisible());
+        QCOMPARE(veil->geometry(), window->rect());
+        QCOMPARE(QApplication::focusWidget(), veil);
+        // Nothing to act on yet, and nothing to call off: Esc does nothing
+        // and the veil does not offer it.
+        QSignalSpy cancels(veil, &LoadingOverlay::cancelRequested);
+        QTest::keyClick(veil, Qt::Key_Escape);
+        QTest::keyClick(veil, Qt::Key_Tab);
+        QCOMPARE(cancels.count(), 0);
+        QCOMPARE(QApplication::focusWidget(), veil);
+        QVERIFY(!veil->accessibleDescription().contains(QStringLiteral("Esc")));
+        QVERIFY(window->findChildren<QLineEdit *>().isEmpty());
+
+        QVERIFY(launchAppShownFirst(std::move(shown)));
+        QCOMPARE(&app->window(), window);
+        QCOMPARE(&app->overlay(), veil);
+        QVERIFY(find(firstPage));
+        // The goods-issue page loads its first page under the same veil.
+        QTRY_VERIFY(!veil->isShown() && !veil->isVisible());
+        if (!focused.isEmpty())
+            QTRY_COMPARE(QApplication::focusWidget(), find(focused));
+        // The veil serves the calls of the pages from now on, Esc included.
+        QVERIFY(veil->accessibleDescription().contains(QStringLiteral("Esc")));
+        veil->show();
+        QCOMPARE(veil->geometry(), window->rect());
+        QTest::keyClick(veil, Qt::Key_Escape);
+        QCOMPARE(cancels.count(), 1);
+        veil->hide();
+    }
+
     // Started on the sign-in route: a signed-in user goes on to the main
     // frame, anyone else gets there by signing in.
     void loginRouteLeadsToTheMainFrame()

@@ -45,8 +45,9 @@ version=$("$root/usr/bin/velmora" --version)
 [[ "$version" == "velmora "* ]] || fail "unexpected --version output: $version"
 "$root/usr/bin/velmora-demo-server" --help >/dev/null || fail "demo server does not start"
 
-# The installed program opens its first window offscreen.
+# The installed program opens its first window offscreen: it names each
+# phase of its start, the last line when its first page is on the screen.
 ready=$(QT_QPA_PLATFORM=offscreen VELMORA_REPORT_READY=1 timeout 60 \
-    "$root/usr/bin/velmora" --server http://127.0.0.1:9)
+    "$root/usr/bin/velmora" --server http://127.0.0.1:9 | tail -n 1)
 [[ "$ready" == ready* ]] || fail "installed velmora did not show its window: $ready"
 echo "installed $(basename "$deb") and started it: $ready"

@@ -41,6 +41,17 @@ struct AppFixture
         return QTest::qWaitForWindowExposed(&app->window());
     }
 
+    // As the program starts: the window with its veil is up before the
+    // credential store is read, and the application takes it over.
+    bool launchAppShownFirst(MyApp::ShownWindow shown, const QString &path = QStringLiteral("/"))
+    {
+        auth = std::make_unique<AuthRepo>(*f->store, *loginApi);
+        app = std::make_unique<MyApp>(
+            MyApp::Dependencies {*f->store, *auth, *f->api, false, std::move(shown)});
+        app->start(path);
+        return app->window().isVisible();
+    }
+
     void tearDownApp()
     {
         while (QWidget *modal = QApplication::activeModalWidget())

@@ -52,7 +52,7 @@ LoadingOverlay::LoadingOverlay(QWidget *window)
     Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("loadingOverlay"));
     setAccessibleName(tr("Loading"));
-    setAccessibleDescription(tr("Please wait while the server answers. Press Esc to cancel."));
+    setCancellable(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     wave_.setStartValue(0.0);
@@ -71,6 +71,15 @@ LoadingOverlay::~LoadingOverlay()
     // Focus moves while the window's widgets are being destroyed; by then
     // this veil must no longer answer.
     disconnect(focusWatch_);
+}
+
+void LoadingOverlay::setCancellable(bool cancellable)
+{
+    cancellable_ = cancellable;
+    setAccessibleDescription(cancellable
+            ? tr("Please wait while the server answers. Press Esc to cancel.")
+            : tr("Please wait."));
+    update();
 }
 
 void LoadingOverlay::keepFocus(QWidget *now)
@@ -131,7 +140,7 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
 void LoadingOverlay::keyPressEvent(QKeyEvent *event)
 {
     event->accept(); // nothing beneath may be typed into or tabbed to
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+    if (cancellable_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
         && !event->isAutoRepeat())
         Q_EMIT cancelRequested();
 }
@@ -158,6 +167,8 @@ void LoadingOverlay::paintEvent(QPaintEvent *)
             QRectF(origin.x() + bar * (barWidth + gap), origin.y() - h / 2, barWidth, h), 2, 2);
     }
 
+    if (!cancellable_)
+        return;
     // How to get out of a call that takes too long, said where the eye is.
     // On a dark backing, so that it reads over white and grey screens alike.
     const QString hint = tr("Press Esc to cancel");

@@ -19,6 +19,9 @@ public:
     void show();
     void hide();
     bool isShown() const { return depth_ > 0; }
+    // Whether Esc calls off what runs beneath; the hint under the spinner
+    // says so only when it does. On by default.
+    void setCancellable(bool cancellable);
 
 Q_SIGNALS:
     void cancelRequested();
@@ -34,6 +37,7 @@ private:
     void keepFocus(QWidget *now);
 
     int depth_ = 0;
+    bool cancellable_ = true;
     QVariantAnimation wave_;
     QPointer<QWidget> focusBefore_;
     QMetaObject::Connection focusWatch_;
