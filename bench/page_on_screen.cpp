@@ -7,6 +7,11 @@
 // to bottom one screen at a time instead, each step painted at once; it prints
 // "scroll <steps> <worst ms> <median ms>" and ends.
 //   page_on_screen PAGE.json --scroll
+// With --server, the page comes from a server of its own (the one the
+// browser comparison uses), and after the first page the pager's next-page
+// button is pressed N times: each press is timed until the new page is
+// painted in the grid, printed as "turn <ms>".
+//   page_on_screen --server URL --turns N
 #include "app/heap_tuning.h"
 #include "app/my_app.h"
 #include "app/ready_report.h"
@@ -14,7 +19,9 @@
 #include "data/storage/local_storage_repo.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/paint_watch.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,6 +89,56 @@ void reportScrolling(QTableView *grid)
     QCoreApplication::exit(0);
 }
 
+// Presses the pager's next-page button `turns` times, one press after the
+// page before is on screen, and prints how long each took to be painted.
+class PageTurner : public QObject
+{
+public:
+    PageTurner(QWidget *window, QTableView *grid, int turns)
+        : window_(window)
+        , grid_(grid)
+        , turnsLeft_(turns)
+    {
+        // A page of the same length replaces the cells; another length resets.
+        connect(grid->model(), &QAbstractItemModel::modelReset, this, &PageTurner::pageArrived);
+        connect(grid->model(), &QAbstractItemModel::dataChanged, this, &PageTurner::pageArrived);
+        QTimer::singleShot(100, this, &PageTurner::turn);
+    }
+
+private:
+    void turn()
+    {
+        if (turnsLeft_-- == 0) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        auto *next = window_->findChild<QAbstractButton *>(QStringLiteral("nextPageButton"));
+        waiting_ = true;
+        timer_.start();
+        next->click();
+    }
+
+    void pageArrived()
+    {
+        if (!waiting_ || grid_->model()->rowCount() < 1000)
+            return;
+        waiting_ = false;
+        auto *painted = new PaintWatch(window_, std::chrono::milliseconds(1000), this);
+        connect(painted, &PaintWatch::painted, this, [this, painted] {
+            std::printf("turn %.3f\n", double(timer_.nsecsElapsed()) / 1e6);
+            std::fflush(stdout);
+            painted->deleteLater();
+            QTimer::singleShot(100, this, &PageTurner::turn); // let the machine settle
+        });
+    }
+
+    QWidget *window_;
+    QTableView *grid_;
+    int turnsLeft_;
+    bool waiting_ = false;
+    QElapsedTimer timer_;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -89,15 +146,24 @@ int main(int argc, char *argv[])
     keepFreedMemoryForReuse(); // as the client does
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QFile pageFile(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
-    if (!pageFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "usage: page_on_screen PAGE.json\n");
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool ownServer = arguments.size() > 4 && arguments[1] == QLatin1String("--server")
+        && arguments[3] == QLatin1String("--turns");
+    const int turns = ownServer ? arguments[4].toInt() : 0;
+    QFile pageFile(arguments.value(1));
+    if (!ownServer && !pageFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr,
+            "usage: page_on_screen PAGE.json [--scroll] | page_on_screen --server URL --turns N\n");
         return 2;
     }
-    const bool scrolling = argc > 2 && qstrcmp(argv[2], "--scroll") == 0;
-    PageServer server(pageFile.readAll());
-    HttpClient http(HttpClientSettings::forServer(
-        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()))));
+    const bool scrolling = arguments.value(2) == QLatin1String("--scroll");
+    std::unique_ptr<PageServer> server;
+    QUrl serverUrl(arguments.value(2));
+    if (!ownServer) {
+        server = std::make_unique<PageServer>(pageFile.readAll());
+        serverUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server->serverPort()));
+    }
+    HttpClient http(HttpClientSettings::forServer(serverUrl));
     LocalStorageRepo store(
         QStringLiteral("velmora-bench-") + QUuid::createUuid().toString(QUuid::Id128));
     BaseAPI api(http, [&store] { return store.tokenText(); });
@@ -132,7 +198,9 @@ int main(int argc, char *argv[])
             return;
         poll.stop();
         root->window().repaint();
-        if (scrolling)
+        if (ownServer)
+            new PageTurner(&root->window(), grid, turns);
+        else if (scrolling)
             QTimer::singleShot(50, &app, [grid] { reportScrolling(grid); });
         else
             QTimer::singleShot(50, &app, [] { reportReadyAndExit(); });

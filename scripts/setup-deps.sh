@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running VELMORA need.
 # Only what is missing is installed; quiet when everything is already there.
+# With --bench, also what only scripts/bench.sh needs: a browser to compare
+# with and gnuplot for the start-up picture.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,9 @@ packages=(
     libxcb-cursor0
     fonts-dejavu-core dpkg-dev desktop-file-utils clang libclang-rt-14-dev
 )
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(chromium gnuplot-nox)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

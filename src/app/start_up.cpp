@@ -1,10 +1,10 @@
 #include "app/start_up.h"
 #include "app/my_app.h"
 #include "app/ready_report.h"
+#include "app/start_up_preload.h"
 #include "app/translations.h"
 #include "data/auth/auth_repo.h"
 #include "data/storage/local_storage_repo.h"
-#include "ui/shell/first_page_needs.h"
 #include "ui/shell/paint_watch.h"
 
 #include <QApplication>
@@ -50,6 +50,7 @@ QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp
         co_await qCoro(&firstFrame, &PaintWatch::painted);
     }
     reportStartUpPhase("frame");
+    const StartUpPreload preload;
     try {
         auto opening = LocalStorageRepo::instance().init();
         // The store answers over D-Bus: its waits are spent on what the
@@ -100,7 +101,6 @@ int runApplication(QApplication &app, const AppConfig &config)
     installTranslations(app, QLocale());
     // The desktop entry and the task bar find the window by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    const FontListLoader fonts;
     std::unique_ptr<MyApp> root;
     QTimer::singleShot(0, &app, [&] { startUp(app, config, root); });
     const int status = app.exec();

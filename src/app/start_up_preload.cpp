@@ -1,13 +1,13 @@
-#include "ui/shell/first_page_needs.h"
+#include "app/start_up_preload.h"
 
 #include <QFontDatabase>
 #include <QIcon>
 
-FontListLoader::FontListLoader()
+StartUpPreload::StartUpPreload()
     : thread_([] { QFontDatabase::families(); })
 { }
 
-FontListLoader::~FontListLoader()
+StartUpPreload::~StartUpPreload()
 {
     thread_.join();
 }
