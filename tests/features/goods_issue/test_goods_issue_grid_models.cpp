@@ -5,6 +5,7 @@
 #include "ui/grid/multi_column_sort_proxy.h"
 
 #include <QAbstractItemModelTester>
+#include <QIcon>
 #include <QtTest>
 
 // Every goods-issue grid model and the sorting proxy over it, checked by
@@ -88,6 +89,14 @@ private Q_SLOTS:
             QVERIFY(proxy.setData(box, Qt::Unchecked, Qt::CheckStateRole));
             QCOMPARE(checked, QList<qint64> {id});
             QCOMPARE(unchecked, QList<qint64> {id});
+            // Every row shows the same details icon, made once for the grid.
+            const auto icon = [&](int row) {
+                return proxy.index(row, GoodsIssueDataSource::detailsColumn)
+                    .data(Qt::DecorationRole)
+                    .value<QIcon>();
+            };
+            QVERIFY(!icon(0).isNull());
+            QCOMPARE(icon(rows - 1).cacheKey(), icon(0).cacheKey());
         }
 
         // Select All on the page, then a page of another length, then none.

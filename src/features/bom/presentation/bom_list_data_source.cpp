@@ -67,7 +67,7 @@ QVariant BomListDataSource::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case 0:
         if (role == Qt::DecorationRole)
-            return openIcon_;
+            return openIcon_.icon();
         if (role == Qt::ToolTipRole)
             return tr("Open %1").arg(bom.itemCode);
         if (role == Qt::AccessibleDescriptionRole)

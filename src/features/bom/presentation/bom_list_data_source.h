@@ -2,8 +2,8 @@
 
 #include "features/bom/data/bom_model.h"
 
+#include "ui/grid/lazy_icon.h"
 #include <QAbstractTableModel>
-#include <QIcon>
 
 // One page of the loaded bills of materials as grid rows; paging is done
 // here, over the whole list.
@@ -26,7 +26,7 @@ public:
 private:
     QList<BoMModelPtr> all_;
     // Made once per model: a new icon for every paint would render its SVG every time.
-    QIcon openIcon_ {QStringLiteral(":/assets/icons/sm_right_arrow.svg")};
+    LazyIcon openIcon_ {QStringLiteral(":/assets/icons/sm_right_arrow.svg")};
     QList<BoMModelPtr> page_;
     int rowsPerPage_;
 };

@@ -70,7 +70,7 @@ QVariant BomRowDataSource::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case 0:
         if (role == Qt::DecorationRole)
-            return rowMenuIcon_;
+            return rowMenuIcon_.icon();
         if (role == Qt::ToolTipRole)
             return tr("Row menu");
         if (role == Qt::AccessibleTextRole)

@@ -2,8 +2,8 @@
 
 #include "features/bom/data/bom_model.h"
 
+#include "ui/grid/lazy_icon.h"
 #include <QAbstractTableModel>
-#include <QIcon>
 
 // A visible component row and its position among all rows, removed ones included.
 struct VisibleBomRow
@@ -32,7 +32,7 @@ public:
 private:
     QList<VisibleBomRow> visible_;
     // Made once per model: a new icon for every paint would render its SVG every time.
-    QIcon rowMenuIcon_ {QStringLiteral(":/assets/icons/gear.svg")};
+    LazyIcon rowMenuIcon_ {QStringLiteral(":/assets/icons/gear.svg")};
     QList<VisibleBomRow> page_;
     int rowsPerPage_;
 };

@@ -102,7 +102,7 @@ QVariant GoodsIssueDataSource::data(const QModelIndex &index, int role) const
         return GridCells::text(header.remarks, role, true);
     case detailsColumn:
         if (role == Qt::DecorationRole)
-            return detailsIcon_;
+            return detailsIcon_.icon();
         if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
             return tr("Details");
         if (role == Qt::TextAlignmentRole)

@@ -3,8 +3,8 @@
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "ui/grid/grid_columns.h"
 
+#include "ui/grid/lazy_icon.h"
 #include <QAbstractTableModel>
-#include <QIcon>
 #include <QWidget>
 #include <functional>
 
@@ -50,7 +50,7 @@ private:
     QList<GoodsIssueHeaderModel> headers_;
     Hooks hooks_;
     // Made once per model: a new icon for every paint would render its SVG every time.
-    QIcon detailsIcon_ {QStringLiteral(":/assets/icons/eye.svg")};
+    LazyIcon detailsIcon_ {QStringLiteral(":/assets/icons/eye.svg")};
 };
 
 // Item, quantity, warehouse and unit rows: the summed selection or the

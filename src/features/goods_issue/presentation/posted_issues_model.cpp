@@ -54,7 +54,7 @@ QVariant PostedIssuesModel::data(const QModelIndex &index, int role) const
         return GridCells::text(issue.remarks, role, true);
     case detailsColumn:
         if (role == Qt::DecorationRole)
-            return detailsIcon_;
+            return detailsIcon_.icon();
         if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
             return tr("Details of %1").arg(issue.reference.value_or(QString()));
         return {};

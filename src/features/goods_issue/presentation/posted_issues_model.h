@@ -3,8 +3,8 @@
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "ui/grid/grid_columns.h"
 
+#include "ui/grid/lazy_icon.h"
 #include <QAbstractTableModel>
-#include <QIcon>
 
 // Posted goods issues, one page: reference, date, SAP number, remarks and a
 // details button. Read-only.
@@ -27,5 +27,5 @@ public:
 private:
     QList<GoodsIssueHeaderModel> issues_;
     // Made once per model: a new icon for every paint would render its SVG every time.
-    QIcon detailsIcon_ {QStringLiteral(":/assets/icons/eye.svg")};
+    LazyIcon detailsIcon_ {QStringLiteral(":/assets/icons/eye.svg")};
 };
