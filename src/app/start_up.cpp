@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -35,7 +36,8 @@ void reportStoreFailure(const QString &message)
 // The window comes first: its frame under the loading veil is painted
 // before the credential store is opened, and nothing the user could act on
 // is shown before the store has told whether someone is signed in.
-QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp> &root)
+QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp> &root,
+    std::optional<StartUpPreload> &preload)
 {
     MyApp::ShownWindow shown = MyApp::showWindowFirst(true);
     QPointer<MainWindow> window = shown.window.get();
@@ -50,7 +52,7 @@ QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp
         co_await qCoro(&firstFrame, &PaintWatch::painted);
     }
     reportStartUpPhase("frame");
-    const StartUpPreload preload;
+    preload.emplace();
     try {
         auto opening = LocalStorageRepo::instance().init();
         // The store answers over D-Bus: its waits are spent on what the
@@ -101,8 +103,10 @@ int runApplication(QApplication &app, const AppConfig &config)
     installTranslations(app, QLocale());
     // The desktop entry and the task bar find the window by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // Joined before the application object goes, however the start ended.
+    std::optional<StartUpPreload> preload;
     std::unique_ptr<MyApp> root;
-    QTimer::singleShot(0, &app, [&] { startUp(app, config, root); });
+    QTimer::singleShot(0, &app, [&] { startUp(app, config, root, preload); });
     const int status = app.exec();
     root.reset();
     finishPendingWrites();
