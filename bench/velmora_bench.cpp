@@ -75,9 +75,9 @@ QList<GoodsIssueHeaderModel> issuesWithRows(int count, int rowsEach, int distinc
         for (int r = 0; r < rowsEach; ++r, ++line) {
             const int l = line % distinctLines;
             GoodsIssueRowModel row;
-            row.itemCode = QStringLiteral("RM-%1").arg(l % 1000);
-            row.whsecode = QStringLiteral("W-%1").arg(l / 1000);
-            row.uom = QStringLiteral("KG");
+            row.itemCode = "RM-" + std::to_string(l % 1000);
+            row.whsecode = "W-" + std::to_string(l / 1000);
+            row.uom = "KG";
             row.quantity = 0.25 * (1 + l % 40);
             rows.append(row);
         }
@@ -158,9 +158,9 @@ void BM_Sums_Bound_ReadEveryText(benchmark::State &state)
         for (const GoodsIssueHeaderModel &header : selected)
             for (const GoodsIssueRowModel &row : header.issueRow()) {
                 total += row.quantity.value_or(0);
-                for (const QString *text : {&*row.itemCode, &*row.whsecode, &*row.uom})
-                    for (QChar c : *text)
-                        characters += c.unicode();
+                for (const std::string *text : {&*row.itemCode, &*row.whsecode, &*row.uom})
+                    for (char c : *text)
+                        characters += static_cast<unsigned char>(c);
             }
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(characters);

@@ -169,6 +169,12 @@ std::optional<QString> JsonObjectReader::optionalString(const JsonKey &key, Text
     return utf8 ? std::optional(pool.text(*utf8)) : std::nullopt;
 }
 
+std::optional<std::string> JsonObjectReader::optionalUtf8Text(const JsonKey &key) const
+{
+    const auto utf8 = optionalUtf8(key);
+    return utf8 ? std::optional(std::string(*utf8)) : std::nullopt;
+}
+
 QString JsonObjectReader::requiredString(const JsonKey &key) const
 {
     return present(optionalString(key), key);

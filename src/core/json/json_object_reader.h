@@ -56,6 +56,9 @@ public:
     // The same, for a text that repeats across records: shared through `pool`.
     std::optional<QString> optionalString(const JsonKey &key, TextPool &pool) const;
     QString requiredString(const JsonKey &key) const;
+    // The same, kept as the answer's UTF-8 bytes: for short codes a record
+    // holds but does not show, which then cost no conversion or shared text.
+    std::optional<std::string> optionalUtf8Text(const JsonKey &key) const;
     std::optional<bool> optionalBool(const JsonKey &key) const;
     bool requiredBool(const JsonKey &key) const;
     std::optional<DateTime> optionalDateTime(const JsonKey &key) const;

@@ -12,6 +12,12 @@ inline OrderedJson toJson(const QString &text)
 {
     return text.toStdString();
 }
+// UTF-8 as read from an answer.
+inline OrderedJson toJson(const std::string &utf8)
+{
+    return OrderedJson(utf8);
+}
+
 inline OrderedJson toJson(const DateTime &value)
 {
     return value.toIso8601().toStdString();

@@ -10,10 +10,10 @@ GoodsIssueRowModel row(std::optional<QString> item, std::optional<double> quanti
     std::optional<QString> whse, std::optional<QString> uom = QString("KG"))
 {
     GoodsIssueRowModel r;
-    r.itemCode = std::move(item);
+    r.itemCode = GoodsIssueRowModel::utf8(item);
     r.quantity = quantity;
-    r.whsecode = std::move(whse);
-    r.uom = std::move(uom);
+    r.whsecode = GoodsIssueRowModel::utf8(whse);
+    r.uom = GoodsIssueRowModel::utf8(uom);
     return r;
 }
 

@@ -24,7 +24,7 @@ GoodsIssueHeaderModel issue(qint64 id, std::optional<qint64> sapNumber = std::nu
     header.transdate = DateTime::fromMicrosecondsSinceEpoch(id * 86'400'000'000LL, true);
     header.sapNumber = sapNumber;
     GoodsIssueRowModel row;
-    row.itemCode = QStringLiteral("FLOUR");
+    row.itemCode = "FLOUR";
     row.quantity = double(id);
     header.setIssueRow({row});
     return header;

@@ -90,9 +90,11 @@ private Q_SLOTS:
         const auto number = [](std::optional<double> value) {
             return value ? QString::number(*value) : QStringLiteral("-");
         };
-        QCOMPARE(QStringList({QString::number(read.id.value_or(-1)), read.itemCode.value_or("-"),
-                                 number(read.quantity), read.whsecode.value_or("-"),
-                                 read.uom.value_or("-")})
+        const auto text = [](const std::optional<std::string> &utf8) {
+            return GoodsIssueRowModel::text(utf8).value_or(QStringLiteral("-"));
+        };
+        QCOMPARE(QStringList({QString::number(read.id.value_or(-1)), text(read.itemCode),
+                                 number(read.quantity), text(read.whsecode), text(read.uom)})
                      .join(u' '),
             row);
     }
@@ -110,7 +112,8 @@ private Q_SLOTS:
         QStringList codes;
         for (const GoodsIssueHeaderModel &header : page.data)
             for (const GoodsIssueRowModel &row : header.issueRow())
-                codes << QStringList {*header.seriescode, *row.itemCode, *row.whsecode, *row.uom}
+                codes << QStringList {*header.seriescode, *GoodsIssueRowModel::text(row.itemCode),
+                    *GoodsIssueRowModel::text(row.whsecode), *GoodsIssueRowModel::text(row.uom)}
                              .join(u'/');
         QCOMPARE(
             codes, QStringList({"GI/FLOUR/W1/KG", "GI/SALT/W1/G", "GI/FLOUR/W2/KG", "GI//W1/G"}));

@@ -1,5 +1,6 @@
 #include "features/goods_issue/data/for_sap_selection.h"
 #include "core/formatters.h"
+#include "core/json/short_bytes.h"
 #include "core/short_text_hash.h"
 
 #include <QHash>
@@ -13,12 +14,12 @@ namespace ForSapSelection {
 
 namespace {
 
-QStringView textOf(const std::optional<QString> &text)
+std::string_view textOf(const std::optional<std::string> &utf8)
 {
-    return text ? QStringView(*text) : QStringView();
+    return utf8 ? std::string_view(*utf8) : std::string_view();
 }
 
-size_t lineHash(QStringView itemCode, QStringView whsecode, QStringView uom)
+size_t lineHash(std::string_view itemCode, std::string_view whsecode, std::string_view uom)
 {
     ShortTextHasher hasher;
     hasher.add(itemCode);
@@ -27,17 +28,20 @@ size_t lineHash(QStringView itemCode, QStringView whsecode, QStringView uom)
     return hasher.value();
 }
 
-// Positions of the summed lines by their item, warehouse and unit texts. An
-// open-addressed table of positions: lookups compare against the lines' own
-// texts, so no text is copied or reference-counted per row.
+// The item, warehouse and unit codes of a summed line, viewing the UTF-8 of
+// the row that started it (the rows outlive the summing).
+struct LineKey
+{
+    std::string_view itemCode, whsecode, uom;
+};
+
+// Positions of the summed lines by their codes. An open-addressed table of
+// positions: lookups compare against the lines' own keys, so nothing is
+// copied per row.
 class LineIndex
 {
 public:
-    explicit LineIndex(const QList<SelectedItemModel> &lines)
-        : lines_(lines)
-    { }
-
-    qsizetype find(size_t hash, QStringView itemCode, QStringView whsecode, QStringView uom) const
+    qsizetype find(size_t hash, const LineKey &key) const
     {
         if (slots_.empty())
             return -1;
@@ -45,23 +49,25 @@ public:
             const Slot &slot = slots_[i];
             if (slot.line < 0)
                 return -1;
-            const SelectedItemModel &line = lines_[slot.line];
-            if (slot.tag == tagOf(hash) && sameText(line.itemCode, itemCode)
-                && sameText(line.whsecode, whsecode) && sameText(line.uom, uom))
+            const LineKey &line = keys_[size_t(slot.line)];
+            if (slot.tag == tagOf(hash) && equalBytes(line.itemCode, key.itemCode)
+                && equalBytes(line.whsecode, key.whsecode) && equalBytes(line.uom, key.uom))
                 return slot.line;
         }
     }
 
-    // Records `line` unless a line with the same texts is already recorded:
-    // the first line with a key is the one later rows add to.
-    void insertIfAbsent(size_t hash, qsizetype line)
+    // Records the key of the line just added unless a line with the same
+    // codes is already recorded: the first line with a key is the one later
+    // rows add to.
+    void add(size_t hash, const LineKey &key)
     {
-        const SelectedItemModel &model = lines_[line];
-        if (find(hash, model.itemCode, model.whsecode, model.uom) >= 0)
+        const bool known = find(hash, key) >= 0;
+        keys_.push_back(key);
+        if (known)
             return;
         if ((used_ + 1) * 2 > slots_.size())
             grow();
-        place(hash, qint32(line));
+        place(hash, qint32(keys_.size() - 1));
         ++used_;
     }
 
@@ -75,19 +81,6 @@ private:
 
     static quint32 tagOf(size_t hash) { return quint32(hash >> 32); }
     size_t mask() const { return slots_.size() - 1; }
-
-    // Codes are a few characters long: an inline loop beats a library call.
-    static bool sameText(QStringView a, QStringView b)
-    {
-        if (a.size() != b.size())
-            return false;
-        const char16_t *x = a.utf16();
-        const char16_t *y = b.utf16();
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (x[i] != y[i])
-                return false;
-        return true;
-    }
 
     void place(size_t hash, qint32 line)
     {
@@ -103,13 +96,13 @@ private:
         old.swap(slots_);
         for (const Slot &slot : old) {
             if (slot.line >= 0) {
-                const SelectedItemModel &line = lines_[slot.line];
+                const LineKey &line = keys_[size_t(slot.line)];
                 place(lineHash(line.itemCode, line.whsecode, line.uom), slot.line);
             }
         }
     }
 
-    const QList<SelectedItemModel> &lines_;
+    std::vector<LineKey> keys_; // one per line, in the lines' order
     std::vector<Slot> slots_;
     size_t used_ = 0;
 };
@@ -148,35 +141,25 @@ QList<SelectedItemModel> sumSelectedRows(const QList<GoodsIssueHeaderModel> &sel
     QList<SelectedItemModel> lines;
     // Each row adds to the first line with its codes, as a front-to-back
     // search would find it.
-    LineIndex index(lines);
-    constexpr qsizetype rowsAhead = 2;
+    LineIndex index;
+    const auto text = [](const std::optional<std::string> &utf8) {
+        return GoodsIssueRowModel::text(utf8).value_or(QString());
+    };
     for (const GoodsIssueHeaderModel &header : selected) {
-        const GoodsIssueHeaderModel::Rows &rows = header.issueRow();
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            const GoodsIssueRowModel &row = rows[r];
-            if (r + rowsAhead < rows.size()) {
-                // The texts live elsewhere on the heap; asking for them a few
-                // rows early overlaps the waits for memory.
-                const GoodsIssueRowModel &ahead = rows[r + rowsAhead];
-                __builtin_prefetch(textOf(ahead.itemCode).utf16());
-                __builtin_prefetch(textOf(ahead.whsecode).utf16());
-                __builtin_prefetch(textOf(ahead.uom).utf16());
-            }
-            const QStringView itemCode = textOf(row.itemCode);
-            const QStringView whsecode = textOf(row.whsecode);
-            const QStringView uom = textOf(row.uom);
-            const size_t hash = lineHash(itemCode, whsecode, uom);
+        for (const GoodsIssueRowModel &row : header.issueRow()) {
+            const LineKey key {textOf(row.itemCode), textOf(row.whsecode), textOf(row.uom)};
+            const size_t hash = lineHash(key.itemCode, key.whsecode, key.uom);
             // A row without an item or warehouse code matches no line.
             if (row.itemCode && row.whsecode) {
-                const qsizetype found = index.find(hash, itemCode, whsecode, uom);
+                const qsizetype found = index.find(hash, key);
                 if (found >= 0) {
                     lines[found].quantity += row.quantity.value_or(0.0);
                     continue;
                 }
             }
-            lines.append({row.itemCode.value_or(QString()), row.quantity.value_or(0.0),
-                row.whsecode.value_or(QString()), row.uom.value_or(QString())});
-            index.insertIfAbsent(hash, lines.size() - 1);
+            lines.append({text(row.itemCode), row.quantity.value_or(0.0), text(row.whsecode),
+                text(row.uom)});
+            index.add(hash, key);
         }
     }
     return lines;

@@ -20,6 +20,11 @@ template <typename T> size_t hashOptional(size_t seed, const std::optional<T> &v
     return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
 }
 
+size_t hashOptional(size_t seed, const std::optional<std::string> &utf8)
+{
+    return utf8 ? qHashMulti(seed, true, QByteArrayView(*utf8)) : qHashMulti(seed, false);
+}
+
 template <typename... T> size_t hashOptionals(size_t seed, const T &...values)
 {
     ((seed = hashOptional(seed, values)), ...);
@@ -30,22 +35,16 @@ template <typename... T> size_t hashOptionals(size_t seed, const T &...values)
 
 GoodsIssueRowModel GoodsIssueRowModel::fromJson(simdjson::dom::element json)
 {
-    TextPool pool;
-    return fromJson(json, pool);
-}
-
-GoodsIssueRowModel GoodsIssueRowModel::fromJson(simdjson::dom::element json, TextPool &pool)
-{
     const JsonObjectReader read(json, "goods issue row");
     return GoodsIssueRowModel {
         .id = read.optionalInt("id"),
         .docId = read.optionalInt("doc_id"),
-        .itemCode = read.optionalString("item_code", pool),
+        .itemCode = read.optionalUtf8Text("item_code"),
         .quantity = read.optionalDouble("quantity"),
-        .whsecode = read.optionalString("whsecode", pool),
-        .uom = read.optionalString("uom", pool),
+        .whsecode = read.optionalUtf8Text("whsecode"),
+        .uom = read.optionalUtf8Text("uom"),
         .invQty = read.optionalDouble("inv_qty"),
-        .invUom = read.optionalString("inv_uom", pool),
+        .invUom = read.optionalUtf8Text("inv_uom"),
     };
 }
 
@@ -75,11 +74,10 @@ const std::shared_ptr<const GoodsIssueHeaderModel::Rows> &GoodsIssueHeaderModel:
     return empty;
 }
 
-GoodsIssueHeaderModel::Rows GoodsIssueHeaderModel::rowFromJson(
-    simdjson::dom::array json, TextPool &pool)
+GoodsIssueHeaderModel::Rows GoodsIssueHeaderModel::rowFromJson(simdjson::dom::array json)
 {
     return readObjectArray<GoodsIssueRowModel>(json, "goods issue row",
-        [&pool](simdjson::dom::element row) { return GoodsIssueRowModel::fromJson(row, pool); });
+        [](simdjson::dom::element row) { return GoodsIssueRowModel::fromJson(row); });
 }
 
 OrderedJson GoodsIssueHeaderModel::rowToJson(const Rows &rows)
@@ -123,7 +121,7 @@ GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(simdjson::dom::element jso
     header.hashedId = read.optionalString("hashed_id");
     header.isSelected = read.optionalBool("isSelected").value_or(false);
     if (const auto rows = read.optionalArray("issue_row"))
-        header.setIssueRow(rowFromJson(*rows, pool));
+        header.setIssueRow(rowFromJson(*rows));
     return header;
 }
 

@@ -9,22 +9,33 @@
 #include <memory>
 #include <optional>
 #include <simdjson.h>
+#include <string>
 
-// One row of a goods issue: an item issued from a warehouse.
+// One row of a goods issue: an item issued from a warehouse. Its codes are
+// kept as the answer's UTF-8 (a page holds 40,000 of them and the grid shows
+// none): short ones live inside the record, and they become QStrings only
+// where they are shown or summed (`text()`).
 struct GoodsIssueRowModel
 {
     std::optional<qint64> id;
     std::optional<qint64> docId;
-    std::optional<QString> itemCode;
+    std::optional<std::string> itemCode;
     std::optional<double> quantity;
-    std::optional<QString> whsecode;
-    std::optional<QString> uom;
+    std::optional<std::string> whsecode;
+    std::optional<std::string> uom;
     std::optional<double> invQty;
-    std::optional<QString> invUom;
+    std::optional<std::string> invUom;
 
     static GoodsIssueRowModel fromJson(simdjson::dom::element json);
-    // Codes and units that repeat from row to row are shared through `pool`.
-    static GoodsIssueRowModel fromJson(simdjson::dom::element json, TextPool &pool);
+    static std::optional<QString> text(const std::optional<std::string> &utf8)
+    {
+        return utf8 ? std::optional(QString::fromUtf8(utf8->data(), qsizetype(utf8->size())))
+                    : std::nullopt;
+    }
+    static std::optional<std::string> utf8(const std::optional<QString> &text)
+    {
+        return text ? std::optional(text->toStdString()) : std::nullopt;
+    }
     OrderedJson toJson() const;
     bool operator==(const GoodsIssueRowModel &) const = default;
 };
@@ -75,7 +86,7 @@ public:
     static GoodsIssueHeaderModel fromJson(simdjson::dom::element json);
     static GoodsIssueHeaderModel fromJson(simdjson::dom::element json, TextPool &pool);
     OrderedJson toJson() const;
-    static Rows rowFromJson(simdjson::dom::array json, TextPool &pool);
+    static Rows rowFromJson(simdjson::dom::array json);
     static OrderedJson rowToJson(const Rows &rows);
 
     bool operator==(const GoodsIssueHeaderModel &other) const;

@@ -162,7 +162,8 @@ QList<RowValuesModel::Row> RowValuesModel::fromIssueRows(const QList<GoodsIssueR
     QList<Row> rows;
     rows.reserve(issueRows.size());
     for (const GoodsIssueRowModel &row : issueRows)
-        rows.append({row.itemCode, row.quantity, row.whsecode, row.uom});
+        rows.append({GoodsIssueRowModel::text(row.itemCode), row.quantity,
+            GoodsIssueRowModel::text(row.whsecode), GoodsIssueRowModel::text(row.uom)});
     return rows;
 }
 
