@@ -139,7 +139,8 @@ void BM_Sums_Reference_ReadEveryRow(benchmark::State &state)
         for (const GoodsIssueHeaderModel &header : selected)
             for (const GoodsIssueRowModel &row : header.issueRow()) {
                 total += row.quantity.value_or(0);
-                characters += row.itemCode->size() + row.whsecode->size() + row.uom->size();
+                characters += row.itemCode.view().size() + row.whsecode.view().size()
+                    + row.uom.view().size();
             }
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(characters);
@@ -158,8 +159,8 @@ void BM_Sums_Bound_ReadEveryText(benchmark::State &state)
         for (const GoodsIssueHeaderModel &header : selected)
             for (const GoodsIssueRowModel &row : header.issueRow()) {
                 total += row.quantity.value_or(0);
-                for (const std::string *text : {&*row.itemCode, &*row.whsecode, &*row.uom})
-                    for (char c : *text)
+                for (const Utf8Code *text : {&row.itemCode, &row.whsecode, &row.uom})
+                    for (char c : text->view())
                         characters += static_cast<unsigned char>(c);
             }
         benchmark::DoNotOptimize(total);

@@ -59,22 +59,20 @@ JsonObjectReader::JsonObjectReader(simdjson::dom::element element, const char *w
     }
 }
 
-quint64 JsonObjectReader::keyPrefix(std::string_view key)
+inline bool JsonObjectReader::sameKey(const Field &field, quint64 prefix, std::string_view key)
 {
-    return loadUpTo8(key.data(), std::min<size_t>(key.size(), 8));
+    constexpr size_t prefixSize = sizeof prefix;
+    return field.prefix == prefix && field.key.size() == key.size()
+        && (key.size() <= prefixSize
+            || equalBytes(field.key.substr(prefixSize), key.substr(prefixSize)));
 }
 
 qsizetype JsonObjectReader::indexOf(
     quint64 prefix, std::string_view key, qsizetype from, qsizetype to) const
 {
-    constexpr size_t prefixSize = sizeof prefix;
-    for (qsizetype i = from; i < to; ++i) {
-        const Field &field = fields_[i];
-        if (field.prefix == prefix && field.key.size() == key.size()
-            && (key.size() <= prefixSize
-                || equalBytes(field.key.substr(prefixSize), key.substr(prefixSize))))
+    for (qsizetype i = from; i < to; ++i)
+        if (sameKey(fields_[i], prefix, key))
             return i;
-    }
     return -1;
 }
 
@@ -102,9 +100,12 @@ std::optional<simdjson::dom::element> JsonObjectReader::lookup(const JsonKey &ke
     if (hasRepeatedKeys_) {
         // The first field with the key counts, as in a search of the document.
         found = indexOf(prefix, text, 0, fields_.size());
-    } else {
+    } else if (nextField_ < fields_.size() && sameKey(fields_[nextField_], prefix, text)) {
         // Keys are unique, and records are mostly read in the order the
-        // server writes them: the search starts after the last field found.
+        // server writes them: the field after the last one found is checked
+        // first, then the search goes on from there.
+        found = nextField_++;
+    } else {
         found = indexOf(prefix, text, nextField_, fields_.size());
         if (found < 0)
             found = indexOf(prefix, text, 0, nextField_);
@@ -169,10 +170,10 @@ std::optional<QString> JsonObjectReader::optionalString(const JsonKey &key, Text
     return utf8 ? std::optional(pool.text(*utf8)) : std::nullopt;
 }
 
-std::optional<std::string> JsonObjectReader::optionalUtf8Text(const JsonKey &key) const
+Utf8Code JsonObjectReader::optionalCode(const JsonKey &key) const
 {
     const auto utf8 = optionalUtf8(key);
-    return utf8 ? std::optional(std::string(*utf8)) : std::nullopt;
+    return utf8 ? Utf8Code(*utf8) : Utf8Code();
 }
 
 QString JsonObjectReader::requiredString(const JsonKey &key) const

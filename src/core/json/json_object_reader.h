@@ -3,10 +3,13 @@
 #include "core/date_time.h"
 #include "core/json/json_read_error.h"
 #include "core/json/text_pool.h"
+#include "core/short_text_hash.h"
+#include "core/utf8_code.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
@@ -56,9 +59,9 @@ public:
     // The same, for a text that repeats across records: shared through `pool`.
     std::optional<QString> optionalString(const JsonKey &key, TextPool &pool) const;
     QString requiredString(const JsonKey &key) const;
-    // The same, kept as the answer's UTF-8 bytes: for short codes a record
-    // holds but does not show, which then cost no conversion or shared text.
-    std::optional<std::string> optionalUtf8Text(const JsonKey &key) const;
+    // The same, kept as the answer's UTF-8: for short codes a record holds
+    // but does not show, which then cost no conversion or shared text.
+    Utf8Code optionalCode(const JsonKey &key) const;
     std::optional<bool> optionalBool(const JsonKey &key) const;
     bool requiredBool(const JsonKey &key) const;
     std::optional<DateTime> optionalDateTime(const JsonKey &key) const;
@@ -91,7 +94,11 @@ private:
         std::string_view key;
         simdjson::dom::element value;
     };
-    static quint64 keyPrefix(std::string_view key);
+    static quint64 keyPrefix(std::string_view key)
+    {
+        return loadUpTo8(key.data(), std::min<size_t>(key.size(), 8));
+    }
+    static bool sameKey(const Field &field, quint64 prefix, std::string_view key);
     qsizetype indexOf(quint64 prefix, std::string_view key, qsizetype from, qsizetype to) const;
 
     QVarLengthArray<Field, 24> fields_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "core/utf8_code.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -12,10 +13,9 @@ inline OrderedJson toJson(const QString &text)
 {
     return text.toStdString();
 }
-// UTF-8 as read from an answer.
-inline OrderedJson toJson(const std::string &utf8)
+inline OrderedJson toJson(const Utf8Code &code)
 {
-    return OrderedJson(utf8);
+    return code ? OrderedJson(std::string(*code)) : OrderedJson(nullptr);
 }
 
 inline OrderedJson toJson(const DateTime &value)

@@ -10,10 +10,10 @@ GoodsIssueRowModel row(std::optional<QString> item, std::optional<double> quanti
     std::optional<QString> whse, std::optional<QString> uom = QString("KG"))
 {
     GoodsIssueRowModel r;
-    r.itemCode = GoodsIssueRowModel::utf8(item);
+    r.itemCode = Utf8Code::fromText(item);
     r.quantity = quantity;
-    r.whsecode = GoodsIssueRowModel::utf8(whse);
-    r.uom = GoodsIssueRowModel::utf8(uom);
+    r.whsecode = Utf8Code::fromText(whse);
+    r.uom = Utf8Code::fromText(uom);
     return r;
 }
 

@@ -90,9 +90,8 @@ private Q_SLOTS:
         const auto number = [](std::optional<double> value) {
             return value ? QString::number(*value) : QStringLiteral("-");
         };
-        const auto text = [](const std::optional<std::string> &utf8) {
-            return GoodsIssueRowModel::text(utf8).value_or(QStringLiteral("-"));
-        };
+        const auto text
+            = [](const Utf8Code &code) { return code.text().value_or(QStringLiteral("-")); };
         QCOMPARE(QStringList({QString::number(read.id.value_or(-1)), text(read.itemCode),
                                  number(read.quantity), text(read.whsecode), text(read.uom)})
                      .join(u' '),
@@ -112,11 +111,51 @@ private Q_SLOTS:
         QStringList codes;
         for (const GoodsIssueHeaderModel &header : page.data)
             for (const GoodsIssueRowModel &row : header.issueRow())
-                codes << QStringList {*header.seriescode, *GoodsIssueRowModel::text(row.itemCode),
-                    *GoodsIssueRowModel::text(row.whsecode), *GoodsIssueRowModel::text(row.uom)}
+                codes << QStringList {*header.seriescode, *row.itemCode.text(),
+                    *row.whsecode.text(), *row.uom.text()}
                              .join(u'/');
         QCOMPARE(
             codes, QStringList({"GI/FLOUR/W1/KG", "GI/SALT/W1/G", "GI/FLOUR/W2/KG", "GI//W1/G"}));
+    }
+
+    // Short codes live inside the row and long ones on the heap: every length
+    // around the boundary reads, copies, compares and writes back unchanged.
+    void codesOfEveryLengthSurviveCopiesAndWriting_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const int length : {0, 1, 7, 8, 9, 14, 15, 16, 17, 40})
+            QTest::addRow("%d bytes", length) << QString(length, u'Q');
+        QTest::newRow("non-ASCII, 15 bytes") << QStringLiteral("MEHL-\u00e4\u00f6\u00fc-T1");
+        QTest::newRow("non-ASCII, long") << QStringLiteral("Weizenmehl \u00c4\u00d6\u00dc 550");
+    }
+
+    void codesOfEveryLengthSurviveCopiesAndWriting()
+    {
+        QFETCH(QString, code);
+        const QByteArray json
+            = "{\"item_code\": \"" + code.toUtf8() + "\", \"whsecode\": null, \"uom\": \"KG\"}";
+        const GoodsIssueRowModel row = GoodsIssueRowModel::fromJson(JsonFixture(json).root());
+        QCOMPARE(row.itemCode.text(), std::optional(code));
+        QVERIFY(!row.whsecode && !row.invUom);
+        QVERIFY(row.whsecode != Utf8Code(""));
+
+        GoodsIssueRowModel copy = row;
+        QCOMPARE(copy, row);
+        GoodsIssueRowModel moved = std::move(copy);
+        QCOMPARE(moved, row);
+        copy = moved; // assigned after being moved from
+        QCOMPARE(copy, row);
+        QCOMPARE(qHash(copy), qHash(row));
+        copy.itemCode = Utf8Code::fromText(code + u'X');
+        QVERIFY(copy != row);
+        copy.itemCode = Utf8Code::fromText(code);
+        QCOMPARE(copy, row);
+
+        const std::string written = row.toJson().dump();
+        QCOMPARE(
+            GoodsIssueRowModel::fromJson(JsonFixture(QByteArray::fromStdString(written)).root()),
+            row);
+        QVERIFY(QByteArray::fromStdString(written).contains(R"("whsecode":null)"));
     }
 
     void documentsParsedOneAfterAnotherStayApart()

@@ -14,11 +14,6 @@ namespace ForSapSelection {
 
 namespace {
 
-std::string_view textOf(const std::optional<std::string> &utf8)
-{
-    return utf8 ? std::string_view(*utf8) : std::string_view();
-}
-
 size_t lineHash(std::string_view itemCode, std::string_view whsecode, std::string_view uom)
 {
     ShortTextHasher hasher;
@@ -142,12 +137,10 @@ QList<SelectedItemModel> sumSelectedRows(const QList<GoodsIssueHeaderModel> &sel
     // Each row adds to the first line with its codes, as a front-to-back
     // search would find it.
     LineIndex index;
-    const auto text = [](const std::optional<std::string> &utf8) {
-        return GoodsIssueRowModel::text(utf8).value_or(QString());
-    };
+    const auto text = [](const Utf8Code &code) { return code.text().value_or(QString()); };
     for (const GoodsIssueHeaderModel &header : selected) {
         for (const GoodsIssueRowModel &row : header.issueRow()) {
-            const LineKey key {textOf(row.itemCode), textOf(row.whsecode), textOf(row.uom)};
+            const LineKey key {row.itemCode.view(), row.whsecode.view(), row.uom.view()};
             const size_t hash = lineHash(key.itemCode, key.whsecode, key.uom);
             // A row without an item or warehouse code matches no line.
             if (row.itemCode && row.whsecode) {

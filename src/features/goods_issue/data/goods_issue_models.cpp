@@ -20,9 +20,9 @@ template <typename T> size_t hashOptional(size_t seed, const std::optional<T> &v
     return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
 }
 
-size_t hashOptional(size_t seed, const std::optional<std::string> &utf8)
+size_t hashOptional(size_t seed, const Utf8Code &code)
 {
-    return utf8 ? qHashMulti(seed, true, QByteArrayView(*utf8)) : qHashMulti(seed, false);
+    return code ? qHashMulti(seed, true, code) : qHashMulti(seed, false);
 }
 
 template <typename... T> size_t hashOptionals(size_t seed, const T &...values)
@@ -39,12 +39,12 @@ GoodsIssueRowModel GoodsIssueRowModel::fromJson(simdjson::dom::element json)
     return GoodsIssueRowModel {
         .id = read.optionalInt("id"),
         .docId = read.optionalInt("doc_id"),
-        .itemCode = read.optionalUtf8Text("item_code"),
+        .itemCode = read.optionalCode("item_code"),
         .quantity = read.optionalDouble("quantity"),
-        .whsecode = read.optionalUtf8Text("whsecode"),
-        .uom = read.optionalUtf8Text("uom"),
+        .whsecode = read.optionalCode("whsecode"),
+        .uom = read.optionalCode("uom"),
         .invQty = read.optionalDouble("inv_qty"),
-        .invUom = read.optionalUtf8Text("inv_uom"),
+        .invUom = read.optionalCode("inv_uom"),
     };
 }
 

@@ -3,39 +3,29 @@
 #include "core/date_time.h"
 #include "core/json/json_write.h"
 #include "core/json/text_pool.h"
+#include "core/utf8_code.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <simdjson.h>
-#include <string>
 
 // One row of a goods issue: an item issued from a warehouse. Its codes are
 // kept as the answer's UTF-8 (a page holds 40,000 of them and the grid shows
-// none): short ones live inside the record, and they become QStrings only
-// where they are shown or summed (`text()`).
+// none): they become QStrings only where they are shown or summed.
 struct GoodsIssueRowModel
 {
     std::optional<qint64> id;
     std::optional<qint64> docId;
-    std::optional<std::string> itemCode;
+    Utf8Code itemCode;
     std::optional<double> quantity;
-    std::optional<std::string> whsecode;
-    std::optional<std::string> uom;
+    Utf8Code whsecode;
+    Utf8Code uom;
     std::optional<double> invQty;
-    std::optional<std::string> invUom;
+    Utf8Code invUom;
 
     static GoodsIssueRowModel fromJson(simdjson::dom::element json);
-    static std::optional<QString> text(const std::optional<std::string> &utf8)
-    {
-        return utf8 ? std::optional(QString::fromUtf8(utf8->data(), qsizetype(utf8->size())))
-                    : std::nullopt;
-    }
-    static std::optional<std::string> utf8(const std::optional<QString> &text)
-    {
-        return text ? std::optional(text->toStdString()) : std::nullopt;
-    }
     OrderedJson toJson() const;
     bool operator==(const GoodsIssueRowModel &) const = default;
 };

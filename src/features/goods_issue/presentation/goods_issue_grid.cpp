@@ -162,8 +162,7 @@ QList<RowValuesModel::Row> RowValuesModel::fromIssueRows(const QList<GoodsIssueR
     QList<Row> rows;
     rows.reserve(issueRows.size());
     for (const GoodsIssueRowModel &row : issueRows)
-        rows.append({GoodsIssueRowModel::text(row.itemCode), row.quantity,
-            GoodsIssueRowModel::text(row.whsecode), GoodsIssueRowModel::text(row.uom)});
+        rows.append({row.itemCode.text(), row.quantity, row.whsecode.text(), row.uom.text()});
     return rows;
 }
 
