@@ -65,8 +65,7 @@ public:
     }
     ~Utf8Code() { release(); }
 
-    bool has_value() const { return tag() != absentTag; }
-    explicit operator bool() const { return has_value(); }
+    explicit operator bool() const { return tag() != absentTag; }
     // The bytes; empty when absent.
     std::string_view view() const
     {
@@ -74,11 +73,10 @@ public:
             return {heap().data, heap().size};
         return {bytes_, tag() == absentTag ? 0 : size_t(tag())};
     }
-    std::string_view operator*() const { return view(); }
     // The code as a text for the screen or a sum; none when absent.
     std::optional<QString> text() const
     {
-        if (!has_value())
+        if (!*this)
             return std::nullopt;
         const std::string_view utf8 = view();
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));

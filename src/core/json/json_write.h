@@ -15,7 +15,7 @@ inline OrderedJson toJson(const QString &text)
 }
 inline OrderedJson toJson(const Utf8Code &code)
 {
-    return code ? OrderedJson(std::string(*code)) : OrderedJson(nullptr);
+    return code ? OrderedJson(std::string(code.view())) : OrderedJson(nullptr);
 }
 
 inline OrderedJson toJson(const DateTime &value)

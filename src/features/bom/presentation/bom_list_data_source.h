@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/bom/data/bom_model.h"
-
 #include "ui/grid/lazy_icon.h"
+
 #include <QAbstractTableModel>
 
 // One page of the loaded bills of materials as grid rows; paging is done

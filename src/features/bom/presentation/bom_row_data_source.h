@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/bom/data/bom_model.h"
-
 #include "ui/grid/lazy_icon.h"
+
 #include <QAbstractTableModel>
 
 // A visible component row and its position among all rows, removed ones included.

@@ -2,8 +2,8 @@
 
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "ui/grid/grid_columns.h"
-
 #include "ui/grid/lazy_icon.h"
+
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <functional>
