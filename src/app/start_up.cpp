@@ -52,13 +52,11 @@ QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp
         co_await qCoro(&firstFrame, &PaintWatch::painted);
     }
     reportStartUpPhase("frame");
-    preload.emplace();
+    // The store answers over D-Bus: its waits are spent on what the first
+    // page will need anyway.
+    preload.emplace(qApp);
     try {
-        auto opening = LocalStorageRepo::instance().init();
-        // The store answers over D-Bus: its waits are spent on what the
-        // first page will need anyway.
-        QTimer::singleShot(0, qApp, &loadIconEngine);
-        co_await std::move(opening);
+        co_await LocalStorageRepo::instance().init();
     } catch (const StoreOpenError &error) {
         shown.window.reset();
         reportStoreFailure(QString::fromUtf8(error.what()));

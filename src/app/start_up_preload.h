@@ -2,14 +2,21 @@
 
 #include <thread>
 
-// Reads the system's font list on a worker thread while the credential store
-// opens: the first page needs it (it is most of the cost of its first text),
-// the first frame does not. The font database is safe to use from any
-// thread. Joins the thread when destroyed.
+class QObject;
+
+// Prepares, while the credential store answers over D-Bus, what every first
+// page needs and the first frame does not: the SVG icon engine, the system's
+// font list (read on a worker thread; the font database is safe to use from
+// any thread) and then, on the context's thread where the pages are drawn,
+// the application font's glyph engines, regular and bold: finding the font
+// and opening its file. Together they are most of the cost of a page's first
+// texts. One step per turn of the event loop, so none of the store's replies
+// waits for more than one. Joins the thread when destroyed; the context
+// must outlive it.
 class StartUpPreload
 {
 public:
-    StartUpPreload();
+    explicit StartUpPreload(QObject *context);
     ~StartUpPreload();
     StartUpPreload(const StartUpPreload &) = delete;
     StartUpPreload &operator=(const StartUpPreload &) = delete;
@@ -18,5 +25,3 @@ private:
     std::thread thread_;
 };
 
-// Loads the SVG icon engine, which every first page's icons need.
-void loadIconEngine();
