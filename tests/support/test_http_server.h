@@ -46,6 +46,7 @@ struct CannedReply
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int dripMs = 100;
+    bool chunked = false; // the body sent in chunks of a megabyte, its length not declared
 
     static CannedReply json(QByteArray body, int status = 200, QByteArray reason = "OK");
     static CannedReply text(QByteArray body, int status, QByteArray reason);

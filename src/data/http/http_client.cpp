@@ -76,6 +76,11 @@ public:
         : reply_(reply)
         , maxBytes_(maxBytes)
     {
+        // Bounded, so what comes faster than it is drained waits in the
+        // socket: unbounded, the network thread hands a chunked answer over
+        // in batches of up to hundreds of megabytes, a second copy beside
+        // the body.
+        reply->setReadBufferSize(readBufferBytes);
         // The connections live as long as this reader, not as the reply,
         // which may still signal after the call has ended.
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &alive_, [this] {
@@ -107,6 +112,8 @@ public:
     }
 
 private:
+    static constexpr qint64 readBufferBytes = 4 << 20;
+
     void drain()
     {
         if (tooLarge_)

@@ -218,17 +218,28 @@ private Q_SLOTS:
         QVERIFY(dripping.elapsed() < 10000); // the deadline, not the stall timer, ended it
     }
 
+    void largeAnswersReadWhole_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length declared") << false;
+        // Read a few megabytes at a time, the rest waiting in the socket.
+        QTest::newRow("chunked") << true;
+    }
+
     // Answers above the size whose parser is kept are read into a document
     // of their own: every value is there, and a broken one still fails.
     void largeAnswersReadWhole()
     {
+        QFETCH(bool, chunked);
         QByteArray items;
         for (int i = 0; i < 200000; ++i)
             items += (i ? "," : "") + QByteArray("{\"code\": \"ITEM-") + QByteArray::number(i)
                 + "\", \"text\": \"a line long enough to take some room in the answer\"}";
         const QByteArray body = "{\"data\": [" + items + "]}";
         QVERIFY(body.size() > (8 << 20));
-        server->enqueue(CannedReply::json(body));
+        CannedReply whole = CannedReply::json(body);
+        whole.chunked = chunked;
+        server->enqueue(whole);
         BaseAPI api(*client);
         const HttpResponse response = awaitTask(api.getAll({}, QStringLiteral("/api/x")));
         QVERIFY(response.isJson());
@@ -236,7 +247,9 @@ private Q_SLOTS:
         QCOMPARE(data.size(), size_t(200000));
         QCOMPARE(QByteArray(data.at(199999)["code"].get_c_str().value()), "ITEM-199999");
 
-        server->enqueue(CannedReply::json(body.chopped(2)));
+        CannedReply broken = CannedReply::json(body.chopped(2));
+        broken.chunked = chunked;
+        server->enqueue(broken);
         QVERIFY(!awaitTask(api.getAll({}, QStringLiteral("/api/x"))).isJson());
     }
 
