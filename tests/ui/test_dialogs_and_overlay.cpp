@@ -31,6 +31,17 @@ void press(MessageDialog *dialog, const QString &button)
     QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
 }
 
+// Notes which parts of it were repainted.
+class PaintRecorder : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QList<QRect> painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override { painted.append(event->rect()); }
+};
+
 } // namespace
 
 class TestDialogsAndOverlay : public QObject
@@ -248,6 +259,25 @@ private Q_SLOTS:
         overlay.hide();
         QVERIFY(!overlay.isVisible());
         QVERIFY(window->childAt(button.geometry().center()) != &overlay);
+    }
+
+    // While a call runs, the spinner's steps repaint the spinner, not the
+    // whole window beneath the veil.
+    void overlayWaveRepaintsOnlyTheSpinner()
+    {
+        auto *beneath = new PaintRecorder(window.get());
+        beneath->setGeometry(window->rect());
+        beneath->show();
+        LoadingOverlay overlay(window.get());
+        overlay.show();
+        QTRY_VERIFY(!beneath->painted.isEmpty()); // the veil's first paint covers it all
+        beneath->painted.clear();
+        QTRY_VERIFY(beneath->painted.size() >= 3);
+        for (const QRect &rect : std::as_const(beneath->painted))
+            QVERIFY2(rect.width() < 100 && rect.height() < 100,
+                qPrintable(
+                    QStringLiteral("repainted %1 x %2").arg(rect.width()).arg(rect.height())));
+        overlay.hide();
     }
 };
 

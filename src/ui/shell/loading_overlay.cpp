@@ -11,6 +11,8 @@
 namespace {
 constexpr int barCount = 5;
 constexpr int spinnerHeight = 50;
+constexpr double barWidth = 6;
+constexpr double barGap = 4;
 constexpr int cycleMs = 1200;
 
 // Screen readers hear the veil as a busy indicator while it is up.
@@ -59,7 +61,11 @@ LoadingOverlay::LoadingOverlay(QWidget *window)
     wave_.setEndValue(1.0);
     wave_.setDuration(cycleMs);
     wave_.setLoopCount(-1);
-    connect(&wave_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Only the bars move. Repainting the whole veil on every step would
+    // repaint the whole window beneath it too, sixty times a second while a
+    // call runs, and take the processor from the call's own work.
+    connect(&wave_, &QVariantAnimation::valueChanged, this,
+        [this] { update(barsArea().toAlignedRect().adjusted(-1, -1, 1, 1)); });
     window->installEventFilter(this);
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
         [this](QWidget *, QWidget *now) { keepFocus(now); });
@@ -145,6 +151,13 @@ void LoadingOverlay::keyPressEvent(QKeyEvent *event)
         Q_EMIT cancelRequested();
 }
 
+QRectF LoadingOverlay::barsArea() const
+{
+    const double width = barCount * barWidth + (barCount - 1) * barGap;
+    return {this->width() / 2.0 - width / 2.0, height() / 2.0 - spinnerHeight / 2.0, width,
+        double(spinnerHeight)};
+}
+
 void LoadingOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -152,10 +165,8 @@ void LoadingOverlay::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(128, 128, 128, 102)); // grey at 40 %
 
     const double phase = wave_.currentValue().toDouble();
-    const double barWidth = 6;
-    const double gap = 4;
-    const double totalWidth = barCount * barWidth + (barCount - 1) * gap;
-    const QPointF origin(width() / 2.0 - totalWidth / 2.0, height() / 2.0);
+    const QRectF bars = barsArea();
+    const QPointF origin(bars.left(), bars.center().y());
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     for (int bar = 0; bar < barCount; ++bar) {
@@ -164,7 +175,7 @@ void LoadingOverlay::paintEvent(QPaintEvent *)
         const double swell = 0.5 + 0.5 * std::sin(2 * M_PI * t - M_PI / 2);
         const double h = spinnerHeight * (0.4 + 0.6 * swell);
         painter.drawRoundedRect(
-            QRectF(origin.x() + bar * (barWidth + gap), origin.y() - h / 2, barWidth, h), 2, 2);
+            QRectF(origin.x() + bar * (barWidth + barGap), origin.y() - h / 2, barWidth, h), 2, 2);
     }
 
     if (!cancellable_)

@@ -33,6 +33,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    QRectF barsArea() const; // where the spinner's bars swell and shrink
     void coverWindow();
     void keepFocus(QWidget *now);
 
