@@ -24,7 +24,6 @@ void loadFontEngine(QFont::Weight weight)
     QFontMetrics(font).horizontalAdvance(QStringLiteral("VELMORA"));
 }
 
-constexpr Step iconSteps[] {&loadIconEngine};
 // After the font list is read: before it, loading an engine would wait for
 // the worker's lock and hold up the store's replies meanwhile.
 constexpr Step fontSteps[] {
@@ -55,7 +54,7 @@ StartUpPreload::StartUpPreload(QObject *context)
         runOnePerTurn(context, fontSteps);
     })
 {
-    runOnePerTurn(context, iconSteps);
+    QMetaObject::invokeMethod(context, &loadIconEngine, Qt::QueuedConnection);
 }
 
 StartUpPreload::~StartUpPreload()

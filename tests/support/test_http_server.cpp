@@ -162,20 +162,19 @@ void TestHttpServer::respond(QTcpSocket *socket, const CannedReply &reply)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n";
     if (!reply.chunked) {
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
-        socket->write(head + reply.body);
-        socket->disconnectFromHost();
-        return;
+        socket->write(head + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n"
+            + reply.body);
+    } else {
+        socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
+        constexpr qsizetype chunkBytes = 1 << 20;
+        for (qsizetype at = 0; at < reply.body.size(); at += chunkBytes) {
+            const QByteArray chunk = reply.body.mid(at, chunkBytes);
+            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        }
+        socket->write("0\r\n\r\n");
     }
-    socket->write(head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
-    constexpr qsizetype chunkBytes = 1 << 20;
-    for (qsizetype at = 0; at < reply.body.size(); at += chunkBytes) {
-        const QByteArray chunk = reply.body.mid(at, chunkBytes);
-        socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
-    }
-    socket->write("0\r\n\r\n");
     socket->disconnectFromHost();
 }
 
