@@ -261,6 +261,24 @@ private Q_SLOTS:
         QVERIFY(window->childAt(button.geometry().center()) != &overlay);
     }
 
+    // When the field that had the focus is gone by the time the veil goes
+    // (the page beneath was replaced), the keys reach the new page.
+    void overlayHandsTheFocusOnWhenItsOwnerIsGone()
+    {
+        auto *before = new QLineEdit(window.get());
+        before->show();
+        before->setFocus();
+        LoadingOverlay overlay(window.get());
+        overlay.show();
+        delete before;
+        auto *after = new QLineEdit(window.get());
+        after->show();
+        overlay.hide();
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QCOMPARE(after->text(), QStringLiteral("typed"));
+    }
+
     // While a call runs, the spinner's steps repaint the spinner, not the
     // whole window beneath the veil.
     void overlayWaveRepaintsOnlyTheSpinner()

@@ -126,6 +126,10 @@ void LoadingOverlay::hide()
     announceBusyChange(this);
     if (focusBefore_)
         focusBefore_->setFocus(Qt::OtherFocusReason);
+    else if (hasFocus())
+        // What had the focus is gone (the page beneath was replaced): on to
+        // the next field, rather than leave every key with the hidden veil.
+        QWidget::focusNextPrevChild(true);
 }
 
 void LoadingOverlay::coverWindow()
