@@ -5,6 +5,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/responsive_layer.h"
 #include "ui/shell/sign_in_again.h"
+#include "ui/shell/unsaved_work.h"
 
 #include "data/auth/auth_bloc.h"
 #include "features/bom/presentation/bill_of_material_form_page.h"
@@ -70,14 +71,15 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     }
     overlay_->raise(); // above the pages, whichever was made first
     overlay_->setCancellable(true);
-    // Every call runs under the veil, so Esc on it calls off whatever waits.
+    // Every call runs under the veil, so Esc on it calls off the reads that
+    // wait; a write, once sent, waits for its answer.
     connect(overlay_, &LoadingOverlay::cancelRequested, this,
-        [client = &dependencies.api.client()] { client->cancelAll(); });
-    context_ = std::unique_ptr<AppContext>(new AppContext {
-        *repos_, *authBloc_, *overlay_, *theme_, *router_, *window_, layout_.get()});
+        [client = &dependencies.api.client()] { client->cancelReads(); });
+    context_ = std::unique_ptr<AppContext>(new AppContext {*repos_, *authBloc_, *overlay_,
+        *theme_, *router_, *window_, layout_.get(), &unsavedWork_});
     // An expired sign-in is renewed over the open screen, losing nothing.
     signInAgain_ = std::make_unique<SignInAgain>(
-        dependencies.auth, dependencies.store, *authBloc_, window_.get());
+        dependencies.auth, dependencies.store, *authBloc_, window_.get(), &unsavedWork_);
     api_.setSignInRenewal(signInAgain_.get());
     // A sign-in that could not be kept must not go unnoticed.
     connect(&dependencies.store, &LocalStorageRepo::persistFailed, window_.get(),

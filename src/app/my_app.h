@@ -3,6 +3,7 @@
 #include "ui/router/app_router.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/unsaved_work.h"
 
 #include <QObject>
 #include <memory>
@@ -63,6 +64,7 @@ private:
     void fillRouteTable();
 
     RouteTable routes_;
+    UnsavedWork unsavedWork_;
     std::unique_ptr<AppTheme> theme_;
     std::unique_ptr<AppRepoProvider> repos_;
     std::unique_ptr<AuthBloc> authBloc_;

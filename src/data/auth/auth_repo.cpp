@@ -1,6 +1,7 @@
 #include "data/auth/auth_repo.h"
 #include "core/done_notifier.h"
 #include "core/json/json_object_reader.h"
+#include "data/http/api_exception.h"
 #include "data/storage/local_storage_repo.h"
 
 #include <QCoroSignal>
@@ -64,10 +65,13 @@ AuthRepo &AuthRepo::instance()
 QCoro::Task<> AuthRepo::loginWithCredentials(Credentials credentials)
 {
     QPointer<AuthRepo> self(this);
+    const quint64 round = signInRound_;
     auto signingIn = loginApi_.login(credentials); // copies the credentials at once
     const HttpResponse response = co_await std::move(signingIn);
     if (!self)
         co_return;
+    if (round != signInRound_)
+        throw CallCancelled(tr("The sign-in was abandoned."));
     response.jsonObject();
     const JsonObjectReader answer(response.json->root(), "sign-in answer");
     AuthUserModel user = AuthUserModel::fromJson(answer.requiredObject("data"));
@@ -90,6 +94,7 @@ QCoro::Task<> AuthRepo::loginWithCredentials(Credentials credentials)
 QCoro::Task<> AuthRepo::logout()
 {
     QPointer<AuthRepo> self(this);
+    abandonSignIns(); // whoever signs out is not signed in again by a late answer
     co_await sleepAtLeast(500ms);
     if (!self)
         co_return;

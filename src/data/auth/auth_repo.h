@@ -28,6 +28,9 @@ public:
     // Whether `token` holds only what a bearer token may (RFC 6750's token68).
     static bool isUsableBearerToken(const QString &token);
     QCoro::Task<> logout();
+    // Sign-ins still waiting for the server end as cancelled; their answers,
+    // whenever they come, are not stored. Signing out does the same.
+    void abandonSignIns() { ++signInRound_; }
     void checkIfLoggedIn();
 
     bool isLoggedIn() const { return loggedIn_; }
@@ -41,4 +44,5 @@ private:
     LoginAPI &loginApi_;
     std::optional<AuthUserModel> user_;
     bool loggedIn_ = false;
+    quint64 signInRound_ = 0; // bumped to abandon the sign-ins under way
 };

@@ -26,3 +26,19 @@ class CallCancelled : public ApiException
 public:
     using ApiException::ApiException;
 };
+
+// A write that ended without an answer (timed out, connection lost): the
+// server may or may not have recorded it, so it must not be taken as failed.
+class WriteOutcomeUnknown : public ApiException
+{
+public:
+    using ApiException::ApiException;
+};
+
+// A call refused for an expired sign-in that the user chose not to renew
+// yet. Nothing was done; the screen stays as it was.
+class NotSignedIn : public ApiException
+{
+public:
+    using ApiException::ApiException;
+};

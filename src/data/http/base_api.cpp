@@ -32,10 +32,17 @@ BaseAPI &BaseAPI::instance()
     return *api;
 }
 
+QString BaseAPI::currentToken() const
+{
+    return token_ ? token_() : QStringLiteral("null");
+}
+
 QCoro::Task<HttpResponse> BaseAPI::call(HttpRequest request)
 {
-    QString token = token_ ? token_() : QStringLiteral("null");
-    for (bool repeated = false;; repeated = true) {
+    QString token = currentToken();
+    bool askedUser = false;
+    // Bounded: a token that changes under every attempt must not loop forever.
+    for (int attempt = 0;; ++attempt) {
         request.headers
             = {{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}};
         std::optional<HttpClientError> failure;
@@ -45,19 +52,55 @@ QCoro::Task<HttpResponse> BaseAPI::call(HttpRequest request)
         } catch (const HttpClientError &error) {
             failure = error;
         }
-        const bool signInExpired = failure->kind == HttpClientError::Kind::BadStatus
+        const bool signInRefused = failure->kind == HttpClientError::Kind::BadStatus
             && failure->response && failure->response->statusCode == 401;
-        if (!signInExpired || repeated || !renewal_)
-            CustomThrowError::throwError(*failure);
-        // The user signs in again and the call is repeated once, so nothing
-        // on screen is lost to an expired sign-in.
+        if (!signInRefused || attempt >= 3)
+            throwFailure(request, *failure);
+        if (!failure->tokenWithheldAt.isEmpty())
+            // The refusal came from a server the token was never sent to:
+            // a new password would not change its answer.
+            throw ApiException(QCoreApplication::translate("BaseAPI",
+                "The server redirected the call to %1, another server, which was not sent "
+                "the sign-in and refused the call (Error Code 401). Ask the server's "
+                "administrator about the redirect.")
+                                   .arg(failure->tokenWithheldAt.toDisplayString(
+                                       QUrl::RemoveUserInfo | QUrl::RemovePath
+                                       | QUrl::RemoveQuery)));
+        // Signed in again meanwhile (another call asked first): the newer
+        // token, without asking again.
+        const QString stored = currentToken();
+        if (!askedUser && stored != token) {
+            token = stored;
+            continue;
+        }
+        if (askedUser || !renewal_)
+            throwFailure(request, *failure);
+        // The user signs in again and the call is repeated, so nothing on
+        // screen is lost to an expired sign-in.
+        askedUser = true;
         auto renewing = renewal_->renewedToken();
-        const std::optional<QString> renewed = co_await std::move(renewing);
-        if (!renewed)
+        const SignInRenewalOutcome outcome = co_await std::move(renewing);
+        switch (outcome.kind) {
+        case SignInRenewalOutcome::Kind::renewed:
+            token = outcome.token;
+            break;
+        case SignInRenewalOutcome::Kind::notNow:
+            throw NotSignedIn(QCoreApplication::translate(
+                "BaseAPI", "Not signed in: the server refused the call until you sign in again."));
+        case SignInRenewalOutcome::Kind::signedOut:
             throw CallCancelled(
                 QCoreApplication::translate("BaseAPI", "The call ended: you signed out."));
-        token = *renewed;
+        }
     }
+}
+
+void BaseAPI::throwFailure(const HttpRequest &request, const HttpClientError &error)
+{
+    const bool unanswered = error.kind == HttpClientError::Kind::ConnectionTimeout
+        || error.kind == HttpClientError::Kind::Transport;
+    if (request.isWrite() && unanswered && !error.neverSent)
+        throw WriteOutcomeUnknown(CustomThrowError::messageFor(error));
+    CustomThrowError::throwError(error);
 }
 
 QCoro::Task<HttpResponse> BaseAPI::getAll(const QueryParams &query, const QString &path)

@@ -32,6 +32,8 @@ public:
 
 private:
     QCoro::Task<HttpResponse> call(HttpRequest request);
+    QString currentToken() const;
+    [[noreturn]] static void throwFailure(const HttpRequest &request, const HttpClientError &error);
 
     HttpClient &client_;
     TokenSource token_;

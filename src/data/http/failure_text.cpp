@@ -17,15 +17,34 @@ QString failureText(std::exception_ptr failure)
     }
 }
 
-bool wasCancelled(std::exception_ptr failure)
+namespace {
+
+template <class Failure> bool isA(std::exception_ptr failure)
 {
     if (!failure)
         return false;
     try {
         std::rethrow_exception(failure);
-    } catch (const CallCancelled &) {
+    } catch (const Failure &) {
         return true;
     } catch (...) {
         return false;
     }
+}
+
+} // namespace
+
+bool wasCancelled(std::exception_ptr failure)
+{
+    return isA<CallCancelled>(failure);
+}
+
+bool mayHaveBeenRecorded(std::exception_ptr failure)
+{
+    return isA<WriteOutcomeUnknown>(failure);
+}
+
+bool wasNotSignedIn(std::exception_ptr failure)
+{
+    return isA<NotSignedIn>(failure);
 }

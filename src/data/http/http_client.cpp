@@ -23,6 +23,22 @@ bool isJsonContentType(const QByteArray &contentType)
     return mediaType == "application/json" || mediaType.endsWith("+json");
 }
 
+// Failures that end a call before any of its request could reach the server.
+bool neverReachedServer(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -190,10 +206,12 @@ HttpClient::~HttpClient()
         reply->abort();
 }
 
-void HttpClient::cancelAll()
+void HttpClient::cancelReads()
 {
     const QSet<QNetworkReply *> waiting = inFlight_;
     for (QNetworkReply *reply : waiting) {
+        if (writesInFlight_.contains(reply))
+            continue;
         cancelled_.insert(reply);
         reply->abort();
     }
@@ -257,6 +275,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             start(request, networkRequest(request, url)));
         reply->setParent(nullptr); // owned here, not by the network manager
         inFlight_.insert(reply.get());
+        if (request.isWrite())
+            writesInFlight_.insert(reply.get());
         bool timedOut = false;
         armTransferTimeout(reply.get(), settings_.transferTimeout, &timedOut);
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -266,17 +286,24 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         AnswerReader reader(reply.get(), settings_.maxAnswerBytes);
         co_await reply.get();
         inFlight_.remove(reply.get());
+        writesInFlight_.remove(reply.get());
 
         if (cancelled_.remove(reply.get()))
             throw HttpClientError {HttpClientError::Kind::Cancelled, {}, {}};
         if (reader.tooLarge())
             throw HttpClientError {HttpClientError::Kind::Transport,
                 QCoreApplication::translate("HttpClient", "The server's answer is too large."), {}};
-        if (timedOut || reply->error() == QNetworkReply::TimeoutError)
-            throw HttpClientError {HttpClientError::Kind::ConnectionTimeout, {}, {}};
+        if (timedOut || reply->error() == QNetworkReply::TimeoutError) {
+            HttpClientError error(HttpClientError::Kind::ConnectionTimeout);
+            error.neverSent = neverReachedServer(reply->error());
+            throw error;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || !carriesHttpAnswer(reply->error()))
-            throw HttpClientError {HttpClientError::Kind::Transport, reply->errorString(), {}};
+        if (!status.isValid() || !carriesHttpAnswer(reply->error())) {
+            HttpClientError error(HttpClientError::Kind::Transport, reply->errorString());
+            error.neverSent = neverReachedServer(reply->error());
+            throw error;
+        }
 
         const int statusCode = status.toInt();
         if (isRedirect(statusCode) && reply->hasRawHeader("Location")) {
@@ -314,8 +341,16 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
                     "HttpClient", "The connection closed before the whole answer arrived."),
                 {}};
         HttpResponse response = readResponse(reply.get(), reader);
-        if (statusCode < 200 || statusCode > 299)
-            throw HttpClientError {HttpClientError::Kind::BadStatus, {}, std::move(response)};
+        if (statusCode < 200 || statusCode > 299) {
+            const bool tokenWithheld = !isConfiguredOrigin(url)
+                && std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto &h) {
+                       return h.first.compare("Authorization", Qt::CaseInsensitive) == 0;
+                   });
+            HttpClientError error(HttpClientError::Kind::BadStatus, {}, std::move(response));
+            if (tokenWithheld)
+                error.tokenWithheldAt = url;
+            throw error;
+        }
         co_return response;
     }
 }

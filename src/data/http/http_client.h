@@ -30,9 +30,13 @@ public:
     // twice when they are temporaries inside a co_await expression.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
-    // Ends every call still waiting for its answer with a Cancelled error,
-    // at once; calls started later are not affected.
-    void cancelAll();
+    // Ends every read (GET, HEAD) still waiting for its answer with a
+    // Cancelled error, at once; calls started later are not affected. Writes
+    // are left to finish: once sent, the server may already have recorded
+    // one, and only its answer tells.
+    void cancelReads();
+    // Whether a write (POST, PUT, ...) is waiting for its answer.
+    bool writeInFlight() const { return !writesInFlight_.isEmpty(); }
 
     const HttpClientSettings &settings() const { return settings_; }
 
@@ -45,5 +49,6 @@ private:
     HttpClientSettings settings_;
     std::unique_ptr<QNetworkAccessManager> network_;
     QSet<QNetworkReply *> inFlight_;
+    QSet<QNetworkReply *> writesInFlight_;
     QSet<QNetworkReply *> cancelled_;
 };

@@ -17,4 +17,7 @@ struct HttpRequest
     QueryParams query;
     std::optional<QByteArray> jsonBody;
     QList<std::pair<QByteArray, QByteArray>> headers;
+
+    // Whether the call may change what the server holds.
+    bool isWrite() const { return method != "GET" && method != "HEAD"; }
 };

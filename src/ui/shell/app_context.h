@@ -7,10 +7,11 @@ class AppTheme;
 class AppRouter;
 class LayoutMemory;
 class MainWindow;
+class UnsavedWork;
 
 // What the root hands every screen at build: repositories by type, the
 // global sign-in state, the loading overlay, the theme, navigation and
-// the window, and where the layout is kept.
+// the window, where the layout is kept, and where unsaved work is told.
 struct AppContext
 {
     AppRepoProvider &repos;
@@ -20,4 +21,5 @@ struct AppContext
     AppRouter &router;
     MainWindow &window;
     LayoutMemory *layout = nullptr; // none: nothing is kept across runs
+    UnsavedWork *unsavedWork = nullptr; // none: nothing asks before it is lost
 };

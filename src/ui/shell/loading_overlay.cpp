@@ -82,9 +82,24 @@ LoadingOverlay::~LoadingOverlay()
 void LoadingOverlay::setCancellable(bool cancellable)
 {
     cancellable_ = cancellable;
-    setAccessibleDescription(cancellable
-            ? tr("Please wait while the server answers. Press Esc to cancel.")
-            : tr("Please wait."));
+    describe();
+}
+
+QString LoadingOverlay::hint() const
+{
+    if (savingDepth_ > 0)
+        return tr("Saving. Wait for the server's answer.");
+    return cancellable_ ? tr("Press Esc to cancel") : QString();
+}
+
+void LoadingOverlay::describe()
+{
+    if (savingDepth_ > 0)
+        setAccessibleDescription(tr("Saving. Wait for the server's answer."));
+    else
+        setAccessibleDescription(cancellable_
+                ? tr("Please wait while the server answers. Press Esc to cancel.")
+                : tr("Please wait."));
     update();
 }
 
@@ -104,8 +119,10 @@ bool LoadingOverlay::focusNextPrevChild(bool)
     return true; // Tab and Shift+Tab stay on the veil
 }
 
-void LoadingOverlay::show()
+void LoadingOverlay::show(Beneath beneath)
 {
+    if (beneath == Beneath::save && savingDepth_++ == 0)
+        describe();
     if (depth_++ > 0)
         return;
     focusBefore_ = QApplication::focusWidget();
@@ -117,8 +134,10 @@ void LoadingOverlay::show()
     announceBusyChange(this);
 }
 
-void LoadingOverlay::hide()
+void LoadingOverlay::hide(Beneath beneath)
 {
+    if (beneath == Beneath::save && savingDepth_ > 0 && --savingDepth_ == 0)
+        describe();
     if (depth_ == 0 || --depth_ > 0)
         return;
     wave_.stop();
@@ -150,7 +169,7 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
 void LoadingOverlay::keyPressEvent(QKeyEvent *event)
 {
     event->accept(); // nothing beneath may be typed into or tabbed to
-    if (cancellable_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+    if (cancellable_ && savingDepth_ == 0 && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
         && !event->isAutoRepeat())
         Q_EMIT cancelRequested();
 }
@@ -182,11 +201,12 @@ void LoadingOverlay::paintEvent(QPaintEvent *)
             QRectF(origin.x() + bar * (barWidth + barGap), origin.y() - h / 2, barWidth, h), 2, 2);
     }
 
-    if (!cancellable_)
+    // How to get out of a call that takes too long, or that a save must be
+    // waited for, said where the eye is. On a dark backing, so that it reads
+    // over white and grey screens alike.
+    const QString hint = this->hint();
+    if (hint.isEmpty())
         return;
-    // How to get out of a call that takes too long, said where the eye is.
-    // On a dark backing, so that it reads over white and grey screens alike.
-    const QString hint = tr("Press Esc to cancel");
     const QSizeF hintSize(fontMetrics().horizontalAdvance(hint) + 16, fontMetrics().height() + 6);
     const QRectF hintBox(
         QPointF(width() / 2.0 - hintSize.width() / 2.0, origin.y() + spinnerHeight / 2.0 + 12),

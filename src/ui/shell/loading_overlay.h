@@ -7,7 +7,8 @@
 // Covers the whole window while a server call runs: a grey veil at 40 %
 // with a white five-bar wave spinner, and no input reaches what is beneath.
 // Shows nest: it stays up until every show() has had its hide(). Esc asks
-// for the running calls to be called off.
+// for the running calls to be called off, unless a save is among them: a
+// save that has left cannot be called back, so the veil says to wait.
 class LoadingOverlay : public QWidget
 {
     Q_OBJECT
@@ -16,9 +17,13 @@ public:
     explicit LoadingOverlay(QWidget *window);
     ~LoadingOverlay() override;
 
-    void show();
-    void hide();
+    // What runs beneath the veil while it is shown.
+    enum class Beneath { reads, save };
+
+    void show(Beneath beneath = Beneath::reads);
+    void hide(Beneath beneath = Beneath::reads);
     bool isShown() const { return depth_ > 0; }
+    bool isSaving() const { return savingDepth_ > 0; }
     // Whether Esc calls off what runs beneath; the hint under the spinner
     // says so only when it does. On by default.
     void setCancellable(bool cancellable);
@@ -36,8 +41,11 @@ private:
     QRectF barsArea() const; // where the spinner's bars swell and shrink
     void coverWindow();
     void keepFocus(QWidget *now);
+    void describe();
+    QString hint() const;
 
     int depth_ = 0;
+    int savingDepth_ = 0;
     bool cancellable_ = true;
     QVariantAnimation wave_;
     QPointer<QWidget> focusBefore_;

@@ -16,21 +16,25 @@ public:
     OverlayHold(const OverlayHold &) = delete;
     OverlayHold &operator=(const OverlayHold &) = delete;
 
-    void show()
+    void show(LoadingOverlay::Beneath beneath = LoadingOverlay::Beneath::reads)
     {
         if (!held_ && overlay_) {
             held_ = true;
-            overlay_->show();
+            beneath_ = beneath;
+            overlay_->show(beneath);
         }
     }
+    // A save waits under the veil: Esc does not call it off.
+    void showSaving() { show(LoadingOverlay::Beneath::save); }
     void hide()
     {
         if (held_ && overlay_)
-            overlay_->hide();
+            overlay_->hide(beneath_);
         held_ = false;
     }
 
 private:
     QPointer<LoadingOverlay> overlay_;
     bool held_ = false;
+    LoadingOverlay::Beneath beneath_ = LoadingOverlay::Beneath::reads;
 };

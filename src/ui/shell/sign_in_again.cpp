@@ -4,6 +4,7 @@
 #include "data/http/failure_text.h"
 #include "data/storage/local_storage_repo.h"
 #include "ui/dialogs/custom_dialog_box.h"
+#include "ui/shell/unsaved_work.h"
 
 #include <QCoroSignal>
 #include <QDialog>
@@ -16,7 +17,7 @@
 
 namespace {
 
-// Closing the dialog any other way than by its buttons is signing out.
+// Esc and the close control answer "not now".
 class SignInAgainDialog : public QDialog
 {
 public:
@@ -36,12 +37,13 @@ private:
 
 } // namespace
 
-SignInAgain::SignInAgain(
-    AuthRepo &auth, LocalStorageRepo &store, AuthBloc &authBloc, QWidget *window)
+SignInAgain::SignInAgain(AuthRepo &auth, LocalStorageRepo &store, AuthBloc &authBloc,
+    QWidget *window, const UnsavedWork *unsavedWork)
     : auth_(auth)
     , store_(store)
     , authBloc_(authBloc)
     , window_(window)
+    , unsavedWork_(unsavedWork)
 { }
 
 SignInAgain::~SignInAgain()
@@ -49,26 +51,26 @@ SignInAgain::~SignInAgain()
     delete dialog_.data();
 }
 
-QCoro::Task<std::optional<QString>> SignInAgain::renewedToken()
+QCoro::Task<SignInRenewalOutcome> SignInAgain::renewedToken()
 {
     QPointer<SignInAgain> self(this);
     if (!auth_.user())
-        co_return std::nullopt; // nobody to sign in again
+        co_return SignInRenewalOutcome {SignInRenewalOutcome::Kind::signedOut, {}};
     if (!dialog_)
         open();
     // Every call that failed meanwhile waits for the same decision.
     co_await qCoro(this, &SignInAgain::decided);
     if (!self)
-        co_return std::nullopt;
+        co_return SignInRenewalOutcome {SignInRenewalOutcome::Kind::signedOut, {}};
     // A copy for each waiter: returning the member would move it away from the next.
-    std::optional<QString> decision = decision_;
+    SignInRenewalOutcome decision = decision_;
     co_return decision;
 }
 
 void SignInAgain::open()
 {
     const QString username = auth_.user()->username.value_or(QString());
-    auto *dialog = new SignInAgainDialog(window_, [this] { signOut(); });
+    auto *dialog = new SignInAgainDialog(window_, [this] { dismiss(); });
     dialog_ = dialog;
     dialog->setObjectName(QStringLiteral("signInAgainDialog"));
     setDialogFrame(dialog);
@@ -121,7 +123,7 @@ void SignInAgain::open()
     layout->addLayout(buttons);
 
     connect(signIn_, &QPushButton::clicked, this, [this] { submit(); });
-    connect(signOut_, &QPushButton::clicked, this, [this] { signOut(); });
+    connect(signOut_, &QPushButton::clicked, this, [this] { askThenSignOut(); });
     dialog->open();
     password_->setFocus();
 }
@@ -132,7 +134,7 @@ QCoro::Task<> SignInAgain::submit()
     if (!dialog_ || !signIn_->isEnabled())
         co_return;
     if (!auth_.user()) { // signed out meanwhile
-        decide(std::nullopt);
+        decide({SignInRenewalOutcome::Kind::signedOut, {}});
         co_return;
     }
     if (password_->text().isEmpty()) {
@@ -142,6 +144,7 @@ QCoro::Task<> SignInAgain::submit()
     }
     signIn_->setEnabled(false);
     signOut_->setEnabled(false);
+    signingIn_ = true;
     const Credentials credentials {auth_.user()->username.value_or(QString()), password_->text()};
     std::exception_ptr failure;
     try {
@@ -151,7 +154,8 @@ QCoro::Task<> SignInAgain::submit()
         failure = std::current_exception();
     }
     if (!self || !dialog_)
-        co_return;
+        co_return; // dismissed meanwhile: the answer was abandoned, nothing was stored
+    signingIn_ = false;
     signIn_->setEnabled(true);
     signOut_->setEnabled(true);
     if (failure) {
@@ -162,20 +166,48 @@ QCoro::Task<> SignInAgain::submit()
         password_->setFocus();
         co_return;
     }
-    decide(store_.tokenText());
+    decide({SignInRenewalOutcome::Kind::renewed, store_.tokenText()});
+}
+
+void SignInAgain::dismiss()
+{
+    if (std::exchange(signingIn_, false))
+        auth_.abandonSignIns(); // a late answer must not sign anybody in
+    decide({SignInRenewalOutcome::Kind::notNow, {}});
+}
+
+void SignInAgain::askThenSignOut()
+{
+    if (!unsavedWork_ || !unsavedWork_->any()) {
+        signOut();
+        return;
+    }
+    auto *question = new MessageDialog(dialog_, tr("Warning"),
+        tr("There is work on screen that is not saved; signing out ends it. Sign out anyway?"),
+        true);
+    question->setObjectName(QStringLiteral("signOutUnsavedDialog"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    // Esc and the close control stay: only the button signs out.
+    question->addSideAction(QStringLiteral("yesButton"), tr("Sign out"),
+        [self = QPointer<SignInAgain>(this)] {
+            if (self && self->dialog_)
+                self->signOut();
+        });
+    question->addAction(QStringLiteral("noButton"), tr("Stay"), true);
+    question->open();
 }
 
 void SignInAgain::signOut()
 {
-    decide(std::nullopt);
+    decide({SignInRenewalOutcome::Kind::signedOut, {}});
     // After the waiting calls have ended quietly, the user is signed out as
     // by the sign-out button.
     QTimer::singleShot(0, &authBloc_, [bloc = &authBloc_] { bloc->add(LogoutSubmitted {}); });
 }
 
-void SignInAgain::decide(std::optional<QString> token)
+void SignInAgain::decide(SignInRenewalOutcome outcome)
 {
-    decision_ = std::move(token);
+    decision_ = std::move(outcome);
     if (dialog_) {
         dialog_->hide();
         dialog_->deleteLater();

@@ -9,6 +9,45 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Answers every request to sign in again the same way, and counts them.
+class ScriptedRenewal : public SignInRenewal
+{
+public:
+    explicit ScriptedRenewal(SignInRenewalOutcome answer)
+        : answer_(std::move(answer))
+    { }
+    int asked = 0;
+    QCoro::Task<SignInRenewalOutcome> renewedToken() override
+    {
+        ++asked;
+        co_return answer_;
+    }
+
+private:
+    SignInRenewalOutcome answer_;
+};
+
+// The type of failure a task ends with, as a word.
+template <typename T> QString failureKind(QCoro::Task<T> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const WriteOutcomeUnknown &) {
+        return QStringLiteral("may have been recorded");
+    } catch (const NotSignedIn &) {
+        return QStringLiteral("not signed in");
+    } catch (const CallCancelled &) {
+        return QStringLiteral("cancelled");
+    } catch (const ApiException &) {
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("succeeded");
+}
+
+} // namespace
+
 class TestApiClient : public QObject
 {
     Q_OBJECT
@@ -265,7 +304,7 @@ private Q_SLOTS:
                 return CannedReply::silent();
             return CannedReply::json(R"({"ok": true})");
         });
-        QTimer::singleShot(300ms, [this] { client->cancelAll(); });
+        QTimer::singleShot(300ms, [this] { client->cancelReads(); });
         QElapsedTimer waited;
         waited.start();
         bool cancelled = false;
@@ -280,16 +319,134 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/next"))).statusCode, 200);
 
         // A call whose answer has not begun.
-        QTimer::singleShot(300ms, [this] { client->cancelAll(); });
+        QTimer::singleShot(300ms, [this] { client->cancelReads(); });
         QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/silent"))),
             QStringLiteral("The call was cancelled."));
         QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/next"))).statusCode, 200);
 
         // A call not yet on the wire.
-        QTimer::singleShot(0, [this] { client->cancelAll(); });
+        QTimer::singleShot(0, [this] { client->cancelReads(); });
         QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/silent"))),
             QStringLiteral("The call was cancelled."));
         QCOMPARE(awaitTask(api.getAll({}, QStringLiteral("/api/next"))).statusCode, 200);
+    }
+
+    // A write that has left the client is never called off, and when it
+    // ends without an answer it is reported as possibly recorded; one that
+    // surely never reached the server is a plain failure.
+    void writesWithoutAnAnswer_data()
+    {
+        QTest::addColumn<CannedReply>("reply");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("PUT, never answered") << CannedReply::silent() << QByteArray("PUT")
+                                             << "may have been recorded";
+        QTest::newRow("POST, reset mid-body") << CannedReply::resetMidBody() << QByteArray("POST")
+                                              << "may have been recorded";
+        QTest::newRow("PUT, refused with 500") << CannedReply::text("", 500, "Internal Server Error")
+                                               << QByteArray("PUT") << "failed";
+        QTest::newRow("GET, never answered")
+            << CannedReply::silent() << QByteArray("GET") << "failed";
+    }
+
+    void writesWithoutAnAnswer()
+    {
+        QFETCH(CannedReply, reply);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, outcome);
+        server->enqueue(reply);
+        BaseAPI api(*client);
+        const OrderedJson body {{"ids", {1}}};
+        QCOMPARE(failureKind(method == "GET" ? api.getAll({}, QStringLiteral("/api/x"))
+                     : method == "PUT"       ? api.update(body, QStringLiteral("/api/x"))
+                                             : api.create(body, QStringLiteral("/api/x"))),
+            outcome);
+
+        // Nothing listens: the write never left, and is not "maybe recorded".
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        HttpClientSettings settings;
+        settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+        HttpClient nowhere(settings);
+        QCOMPARE(failureKind(BaseAPI(nowhere).update(body, QStringLiteral("/api/x"))),
+            QStringLiteral("failed"));
+    }
+
+    void escapeCallsOffReadsOnly()
+    {
+        BaseAPI api(*client);
+        server->setHandler([](const RecordedRequest &) { return CannedReply::held(); });
+        auto write = api.update(OrderedJson {{"sap_number", 1}}, QStringLiteral("/api/w"));
+        auto read = api.getAll({}, QStringLiteral("/api/r"));
+        QVERIFY(server->waitForRequests(2));
+        QVERIFY(client->writeInFlight());
+        client->cancelReads();
+        QCOMPARE(failureKind(std::move(read)), QStringLiteral("cancelled"));
+        QVERIFY(client->writeInFlight());
+        // The write's answer still counts.
+        const int held = server->requests().first().method == "PUT" ? 0 : 1;
+        server->answerHeld(held, CannedReply::json(R"({"message": "recorded"})"));
+        QCOMPARE(awaitTask(std::move(write)).messageText(), QStringLiteral("recorded"));
+        QVERIFY(!client->writeInFlight());
+    }
+
+    // What a 401 leads to: another sign-in only when the user could change
+    // the answer by signing in.
+    void signInRefusals()
+    {
+        QString stored = QStringLiteral("old");
+        BaseAPI api(*client, [&stored] { return stored; });
+        const CannedReply refused
+            = CannedReply::json(R"({"message": "Token expired"})", 401, "Unauthorized");
+
+        // Sent with an older token while a newer one was stored meanwhile:
+        // repeated with the newer one, nobody asked.
+        ScriptedRenewal never({SignInRenewalOutcome::Kind::signedOut, {}});
+        api.setSignInRenewal(&never);
+        server->enqueue(CannedReply::held());
+        auto late = api.getAll({}, QStringLiteral("/api/late"));
+        QVERIFY(server->waitForRequests(1));
+        stored = QStringLiteral("new");
+        server->answerHeld(0, refused);
+        server->enqueue(CannedReply::json(R"({"ok": true})"));
+        QCOMPARE(awaitTask(std::move(late)).statusCode, 200);
+        QCOMPARE(server->requests().at(1).header("authorization"), QByteArray("Bearer new"));
+        QCOMPARE(never.asked, 0);
+
+        // A 401 from another server that a redirect led to, which was never
+        // sent the token: an error naming the redirect, nobody asked.
+        TestHttpServer elsewhere;
+        elsewhere.enqueue(refused);
+        server->enqueue(CannedReply::redirect(elsewhere.url().resolved(QUrl("/api/y"))));
+        const QString redirected = apiFailureMessage(api.getAll({}, QStringLiteral("/api/x")));
+        QVERIFY2(redirected.contains(QLatin1String("redirected")), qPrintable(redirected));
+        QVERIFY2(redirected.contains(elsewhere.url().host()), qPrintable(redirected));
+        QCOMPARE(never.asked, 0);
+
+        // Asked, the user answers "not now" or signs out.
+        ScriptedRenewal notNow({SignInRenewalOutcome::Kind::notNow, {}});
+        api.setSignInRenewal(&notNow);
+        server->enqueue(refused);
+        QCOMPARE(failureKind(api.getAll({}, QStringLiteral("/api/x"))),
+            QStringLiteral("not signed in"));
+        QCOMPARE(notNow.asked, 1);
+        ScriptedRenewal signedOut({SignInRenewalOutcome::Kind::signedOut, {}});
+        api.setSignInRenewal(&signedOut);
+        server->enqueue(refused);
+        QCOMPARE(
+            failureKind(api.getAll({}, QStringLiteral("/api/x"))), QStringLiteral("cancelled"));
+
+        // Renewed: repeated once with the new token; refused again, it fails.
+        ScriptedRenewal renewed({SignInRenewalOutcome::Kind::renewed, QStringLiteral("fresh")});
+        api.setSignInRenewal(&renewed);
+        server->clearRequests();
+        server->enqueue(refused);
+        server->enqueue(refused);
+        QCOMPARE(failureKind(api.getAll({}, QStringLiteral("/api/x"))), QStringLiteral("failed"));
+        QCOMPARE(renewed.asked, 1);
+        QCOMPARE(server->requests().size(), 2);
+        QCOMPARE(server->requests().at(1).header("authorization"), QByteArray("Bearer fresh"));
     }
 
     void redirects()

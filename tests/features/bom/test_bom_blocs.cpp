@@ -115,7 +115,7 @@ private Q_SLOTS:
         choices.loadComponents(true);
         QCOMPARE(choices.state().status, FetchingStatus::loading);
         QVERIFY(spinUntil([&] { return f->server->requests().size() > calls; }));
-        f->client->cancelAll();
+        f->client->cancelReads();
         QVERIFY(settled());
         QCOMPARE(choices.state().status, FetchingStatus::init);
         QCOMPARE(choices.state().components.size(), 2);

@@ -63,6 +63,7 @@ class TestBomPages : public QObject, private AppFixture
     QList<RecordedRequest> saves;
     std::optional<CannedReply> saveFault; // what the next saves meet
     std::optional<CannedReply> listFault; // what the next list loads meet
+    bool holdSaves = false; // saves are recorded, their answers held
 
     QAbstractItemModel *list() const
     {
@@ -123,6 +124,7 @@ private Q_SLOTS:
         saves.clear();
         saveFault.reset();
         listFault.reset();
+        holdSaves = false;
         f->server->setHandler([this](const RecordedRequest &request) {
             if (request.path == QLatin1String("/api/auth/login")) {
                 saveFault.reset(); // the new token is good
@@ -139,7 +141,7 @@ private Q_SLOTS:
                 if (saveFault)
                     return *saveFault;
                 saves << request;
-                return CannedReply::json(R"({"message": "Saved"})");
+                return holdSaves ? CannedReply::held() : CannedReply::json(R"({"message": "Saved"})");
             }
             return CannedReply::json(R"({"data": [], "pagination": null})");
         });
@@ -457,21 +459,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<CannedReply>("reply");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("mayBeSaved"); // no answer: the server may have recorded it
         QTest::newRow("500 plain") << CannedReply::text("oops", 500, "Internal Server Error")
-                                   << "Error Code 500: Internal Server Error";
+                                   << "Error Code 500: Internal Server Error" << false;
         QTest::newRow("503 with a message")
             << CannedReply::json(R"({"message": "Down for baking"})", 503, "Unavailable")
-            << "Down for baking";
-        QTest::newRow("reset mid-body") << CannedReply::resetMidBody() << "";
+            << "Down for baking" << false;
+        QTest::newRow("reset mid-body") << CannedReply::resetMidBody() << "" << true;
         QTest::newRow("not JSON under a JSON type")
-            << CannedReply::json("<html>Gateway</html>") << "malformed";
-        QTest::newRow("never answers") << CannedReply::silent() << "Connection timed out";
+            << CannedReply::json("<html>Gateway</html>") << "malformed" << false;
+        QTest::newRow("never answers") << CannedReply::silent() << "Connection timed out" << true;
     }
 
     void failedSaveKeepsTheTypedBill()
     {
         QFETCH(CannedReply, reply);
         QFETCH(QString, message);
+        QFETCH(bool, mayBeSaved);
         auto *view = find<QTableView>(QStringLiteral("bomsTable"));
         view->setCurrentIndex(list()->index(1, 0));
         QTest::keyClick(view, Qt::Key_Return);
@@ -490,6 +494,7 @@ private Q_SLOTS:
         const QStringList typed = formShown();
 
         saveFault = reply;
+        const int loads = bomLoads();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
         pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
         QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"), false, 15000);
@@ -497,7 +502,14 @@ private Q_SLOTS:
         const QString shown = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
         QVERIFY2(
             !shown.isEmpty() && shown.contains(message, Qt::CaseInsensitive), qPrintable(shown));
-        QVERIFY(!app->overlay().isShown());
+        QCOMPARE(shown.contains(QStringLiteral(
+                     "The bill may have been saved. Check the list before adding it again.")),
+            mayBeSaved);
+        // Without an answer the list behind is reloaded, to be checked.
+        if (mayBeSaved)
+            QTRY_COMPARE(bomLoads(), loads + 1);
+        QTRY_VERIFY(!app->overlay().isShown());
+        QCOMPARE(bomLoads(), loads + (mayBeSaved ? 1 : 0));
         pressOk(error);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(form());
@@ -514,53 +526,57 @@ private Q_SLOTS:
         QVERIFY(waitForModal(QStringLiteral("successMessageDialog")));
     }
 
-    // Esc on the veil calls off the running call: no error, the list or the
-    // typed bill stays as it was, and the next try goes through.
-    void escapeCallsOffLoadsAndSaves()
+    // Esc on the veil calls off a running load: no error, the list stays as
+    // it was. A save that has left cannot be called off: the veil says to
+    // wait, and the server's answer is what the form shows.
+    void escapeCallsOffLoadsButNotSaves()
     {
-        auto escapeWhileVeiled = [this] {
+        auto waitForVeil = [this] {
             // Waited for with qWait: the save starts from a dialog's outcome,
             // which a nested event loop alone does not deliver.
             for (int waited = 0; !app->overlay().isShown() && waited < 5000; waited += 10)
                 QTest::qWait(10);
-            if (!app->overlay().isShown())
-                return false;
-            QTest::keyClick(&app->overlay(), Qt::Key_Escape);
-            return spinUntil([this] { return !app->overlay().isShown(); }, 2000);
+            return app->overlay().isShown();
         };
         auto *pager = find<GridPager>(QStringLiteral("pager"));
         QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
         listFault = CannedReply::silent();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("refreshButton")), Qt::LeftButton);
-        QVERIFY(escapeWhileVeiled());
+        QVERIFY(waitForVeil());
+        QTest::keyClick(&app->overlay(), Qt::Key_Escape);
+        QVERIFY(spinUntil([this] { return !app->overlay().isShown(); }, 2000));
         QTest::qWait(50);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(pager->currentPage(), 2);
         QCOMPARE(list()->index(0, 0).data().toString(), QStringLiteral("FG-21"));
         listFault.reset();
 
-        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
-        view->setCurrentIndex(list()->index(1, 0));
-        QTest::keyClick(view, Qt::Key_Return);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("newButton")), Qt::LeftButton);
         QTRY_VERIFY(form());
         QVERIFY(idle());
-        find<QLineEdit>(QStringLiteral("baseWeightBox"))->setText(QStringLiteral("3.75"));
-        const QStringList typed = formShown();
-        saveFault = CannedReply::silent();
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
+        find<QLineEdit>(QStringLiteral("itemCodeBox"))->setText(QStringLiteral("FG-PANDESAL"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("quantityBox")), QStringLiteral("2"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseWeightBox")), QStringLiteral("3.75"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseUomBox")), QStringLiteral("KG"));
+        form()->bloc().add(BoMEvents::BomRowAdded {
+            {std::nullopt, std::nullopt, QStringLiteral("RM-FLOUR"), 1, QStringLiteral("KG"), false}});
+        auto *submit = find<QPushButton>(QStringLiteral("submitButton"));
+        QTRY_VERIFY(submit->isEnabled());
+        holdSaves = true; // the server records the bill, then is slow to say so
+        QTest::mouseClick(submit, Qt::LeftButton);
         pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
-        QVERIFY(escapeWhileVeiled());
-        QTest::qWait(50);
-        QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(form());
-        QCOMPARE(formShown(), typed);
-
-        saveFault.reset();
-        QVERIFY(find<QPushButton>(QStringLiteral("submitButton"))->isEnabled());
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
-        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QVERIFY(waitForVeil());
         QTRY_COMPARE(saves.size(), 1);
-        QVERIFY(saves.first().body.contains(R"("base_weight":3.75)"));
+        QCOMPARE(app->overlay().accessibleDescription(),
+            QStringLiteral("Saving. Wait for the server's answer."));
+        QTest::keyClick(&app->overlay(), Qt::Key_Escape);
+        QTest::qWait(300);
+        QVERIFY(app->overlay().isShown());
+        QVERIFY(!QApplication::activeModalWidget());
+        f->server->answerHeld(0, CannedReply::json(R"({"message": "Saved"})"));
+        QVERIFY(waitForModal(QStringLiteral("successMessageDialog")));
+        QVERIFY(!submit->isEnabled()); // the same bill is never added twice
+        QCOMPARE(saves.size(), 1);
     }
 
     // A save that meets an expired sign-in is sent again after the user

@@ -146,6 +146,7 @@ QCoro::Task<> CreateUpdateBoMBloc::onSubmit()
     QPointer<CreateUpdateBoMBloc> self(this);
     CreateUpdateBoMState inProgress = state();
     inProgress.status = FormStatus::submissionInProgress;
+    inProgress.mayHaveBeenSaved = false;
     emitState(inProgress);
 
     std::optional<QString> message;
@@ -170,5 +171,13 @@ QCoro::Task<> CreateUpdateBoMBloc::onSubmit()
     }
     done.status = message ? FormStatus::submissionSuccess : FormStatus::submissionFailure;
     done.message = message ? *message : failureText(failure);
+    if (wasNotSignedIn(failure))
+        done.message = tr("Not signed in: the bill was not saved.");
+    if (mayHaveBeenRecorded(failure)) {
+        done.mayHaveBeenSaved = true;
+        done.message = tr("%1\nThe bill may have been saved. Check the list before adding it "
+                          "again.")
+                           .arg(failureText(failure));
+    }
     emitState(std::move(done));
 }

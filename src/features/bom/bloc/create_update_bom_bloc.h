@@ -23,6 +23,8 @@ struct CreateUpdateBoMState
     DoubleInput fTotalDW = DoubleInput::pure();
     ListInput fRows = ListInput::pure();
     QString message;
+    // A failed save whose request may still have been recorded (no answer came).
+    bool mayHaveBeenSaved = false;
 
     // The status the six required inputs give.
     FormStatus requiredInputsStatus() const

@@ -12,6 +12,7 @@
 #include "ui/router/app_router.h"
 #include "ui/shell/layout_memory.h"
 #include "ui/shell/loading_overlay.h"
+#include "ui/shell/unsaved_work.h"
 #include "ui/widgets/custom_buttons.h"
 #include "ui/widgets/form_fields.h"
 #include "ui/widgets/page_header.h"
@@ -179,6 +180,8 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     render();
     rebuildRows();
     initialForm_ = formSnapshot();
+    if (context_.unsavedWork)
+        context_.unsavedWork->add(this, [this] { return hasUnsavedChanges(); });
     connect(&choices_, &BlocBase::stateChanged, this, &BillOfMaterialFormPage::reactToChoices);
     choices_.loadForBill();
 }
@@ -330,9 +333,12 @@ void BillOfMaterialFormPage::react()
     if (state.status != lastStatus_) {
         lastStatus_ = state.status;
         if (state.status == FormStatus::submissionInProgress) {
-            overlay_.show();
+            overlay_.showSaving();
         } else if (state.status == FormStatus::submissionFailure) {
             overlay_.hide();
+            // The list behind shows what the server holds, so the user can check.
+            if (state.mayHaveBeenSaved && args_.onRefresh)
+                args_.onRefresh();
             CustomDialogBox::errorMessage(this, state.message);
         } else if (state.status == FormStatus::submissionCanceled) {
             overlay_.hide(); // called off: the form stays as the user left it

@@ -52,7 +52,7 @@ void GoodsIssueUpdateSapBloc::add(const ButtonSubmitted &event)
 QCoro::Task<> GoodsIssueUpdateSapBloc::onSubmit(ButtonSubmitted event)
 {
     QPointer<GoodsIssueUpdateSapBloc> self(this);
-    emitState({FormStatus::submissionInProgress, state().statusMessage});
+    emitState({FormStatus::submissionInProgress, state().statusMessage, false});
 
     std::optional<QString> message;
     std::exception_ptr failure;
@@ -65,9 +65,18 @@ QCoro::Task<> GoodsIssueUpdateSapBloc::onSubmit(ButtonSubmitted event)
     if (!self)
         co_return;
     if (message)
-        emitState({FormStatus::submissionSuccess, *message});
+        emitState({FormStatus::submissionSuccess, *message, false});
     else if (wasCancelled(failure))
-        emitState({FormStatus::submissionCanceled, state().statusMessage});
+        emitState({FormStatus::submissionCanceled, state().statusMessage, false});
+    else if (wasNotSignedIn(failure))
+        emitState({FormStatus::submissionFailure,
+            tr("Not signed in: the SAP number was not recorded."), false});
+    else if (mayHaveBeenRecorded(failure))
+        emitState({FormStatus::submissionFailure,
+            tr("%1\nThe server may have recorded the SAP number. The list was reloaded: the "
+               "goods issues still listed have no SAP number yet; select them again.")
+                .arg(failureText(failure)),
+            true});
     else
-        emitState({FormStatus::submissionFailure, failureText(failure)});
+        emitState({FormStatus::submissionFailure, failureText(failure), false});
 }

@@ -49,6 +49,8 @@ struct GoodsIssueUpdateSapState
 {
     FormStatus status = FormStatus::pure;
     QString statusMessage;
+    // A failed update whose request may still have been recorded (no answer came).
+    bool mayHaveBeenRecorded = false;
 
     bool operator==(const GoodsIssueUpdateSapState &) const = default;
 };

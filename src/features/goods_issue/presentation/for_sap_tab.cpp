@@ -13,6 +13,7 @@
 #include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/grid_pager.h"
 #include "ui/shell/layout_memory.h"
+#include "ui/shell/unsaved_work.h"
 #include "ui/widgets/copy_notice.h"
 #include "ui/widgets/custom_buttons.h"
 
@@ -115,6 +116,8 @@ ForSapTab::ForSapTab(AppContext &context, QWidget *parent)
     layout->addWidget(filters_);
 
     installShortcuts();
+    if (context_.unsavedWork)
+        context_.unsavedWork->add(this, [this] { return !selected_.isEmpty(); });
     connect(&fetch_, &BlocBase::stateChanged, this, &ForSapTab::reactToList);
     connect(&update_, &BlocBase::stateChanged, this, &ForSapTab::reactToUpdate);
     renderList();
@@ -347,7 +350,7 @@ QCoro::Task<> ForSapTab::selectAllMatching()
     auto cancelled = std::make_shared<bool>(false);
     connect(progress, &QProgressDialog::canceled, this, [this, cancelled] {
         *cancelled = true;
-        context_.repos.api().client().cancelAll(); // the page on its way too
+        context_.repos.api().client().cancelReads(); // the page on its way too
     });
     selectingAllMatching_ = true;
     renderSelection();
@@ -458,10 +461,13 @@ void ForSapTab::reactToUpdate()
     const GoodsIssueUpdateSapState &state = update_.state();
     switch (state.status) {
     case FormStatus::submissionInProgress:
-        updateOverlay_.show();
+        updateOverlay_.showSaving();
         break;
     case FormStatus::submissionFailure:
         updateOverlay_.hide();
+        // Recorded or not, the list tells: what is still listed still needs a number.
+        if (state.mayHaveBeenRecorded)
+            reloadAfterUpdate();
         CustomDialogBox::errorMessage(this, state.statusMessage);
         break;
     case FormStatus::submissionCanceled:
