@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 
 // The modal dialog that opens next, found by its object name (or by its
@@ -15,4 +16,10 @@ inline QDialog *waitForModal(const QString &name, bool byTitle = false, int time
         QTest::qWait(10);
     }
     return nullptr;
+}
+
+// Presses a message dialog's "OK".
+inline void pressOk(QDialog *dialog)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
 }

@@ -109,6 +109,28 @@ private Q_SLOTS:
         QCOMPARE(afterSignOut->tokenText(), QStringLiteral("null"));
     }
 
+    // Whoever signs out while a sign-in waits for the server is never signed
+    // in again by its late answer.
+    void lateSignInAfterSignOutStoresNothing()
+    {
+        server->enqueue(CannedReply::held());
+        auto store = openStore();
+        AuthRepo repo(*store, *loginApi);
+        auto signingIn = repo.loginWithCredentials({"ana", "pw"});
+        QVERIFY(server->waitForRequests(1));
+        awaitTask(repo.logout());
+        server->answerHeld(0, CannedReply::json(signInAnswer()));
+        bool abandoned = false;
+        try {
+            awaitTask(std::move(signingIn));
+        } catch (const CallCancelled &) {
+            abandoned = true;
+        }
+        QVERIFY(abandoned);
+        QVERIFY(!repo.isLoggedIn());
+        QCOMPARE(store->tokenText(), QStringLiteral("null"));
+    }
+
     void malformedSignInAnswersStoreNothing_data()
     {
         QTest::addColumn<QByteArray>("answer");

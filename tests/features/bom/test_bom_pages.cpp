@@ -50,11 +50,6 @@ const QByteArray products = R"({"data": [
     {"item_code": "RM-SALT", "uom": "G", "item_group": "Raw Materials"},
     {"item_code": "PK-BOX", "uom": "PC", "item_group": "Packaging Materials"}]})";
 
-void pressOk(QDialog *dialog)
-{
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
-}
-
 } // namespace
 
 class TestBomPages : public QObject, private AppFixture

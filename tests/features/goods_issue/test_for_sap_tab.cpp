@@ -82,6 +82,7 @@ class TestForSapTab : public QObject, private AppFixture
     std::optional<CannedReply> loadFault; // what the next goods-issue loads meet
     std::optional<CannedReply> updateFault; // what the next SAP number updates meet
     std::optional<QByteArray> liveToken; // when set, other tokens are refused with 401
+    bool holdSignIns = false; // sign-in answers wait for the test
 
     ForSapTab *tab() const { return app->window().findChild<ForSapTab *>(); }
     QAbstractItemModel *grid() const
@@ -139,7 +140,10 @@ private Q_SLOTS:
         loadFault.reset();
         updateFault.reset();
         liveToken.reset();
+        holdSignIns = false;
         f->server->setHandler([this](const RecordedRequest &request) {
+            if (request.path == QLatin1String("/api/auth/login") && holdSignIns)
+                return CannedReply::held();
             if (request.path == QLatin1String("/api/auth/login")) {
                 if (request.query.value(1).second != QLatin1String("right"))
                     return CannedReply::json(
@@ -293,18 +297,57 @@ private Q_SLOTS:
         QVERIFY(escapeWhileVeiled());
         screenAsBefore();
 
-        updateFault = CannedReply::silent();
-        QVERIFY(updateSapWith(QStringLiteral("4711")));
-        QVERIFY(escapeWhileVeiled());
-        QCOMPARE(tab()->updateBloc().state().status, FormStatus::submissionCanceled);
-        screenAsBefore();
-
         // The next call goes through as usual.
         loadFault.reset();
         QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
         QVERIFY(settle());
         QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-41"));
         QCOMPARE(pager->currentPage(), 2);
+    }
+
+    // Update SAP cannot be called off once sent: the server may already have
+    // recorded the number. Without an answer, the list is reloaded and the
+    // message says the number may have been recorded.
+    void updateSapWaitsForTheServer()
+    {
+        tick(0);
+        tick(1);
+        updateFault = CannedReply::held(); // recorded, the answer slow to come
+        totalAfterUpdate = 43;
+        QVERIFY(updateSapWith(QStringLiteral("4711")));
+        QVERIFY(spinUntil([this] { return app->overlay().isShown(); }));
+        QVERIFY(f->server->waitForRequests(2));
+        QCOMPARE(app->overlay().accessibleDescription(),
+            QStringLiteral("Saving. Wait for the server's answer."));
+        QTest::keyClick(&app->overlay(), Qt::Key_Escape);
+        QTest::qWait(200);
+        QVERIFY(app->overlay().isShown());
+        QCOMPARE(tab()->updateBloc().state().status, FormStatus::submissionInProgress);
+        f->server->answerHeld(0, CannedReply::json(R"({"message": "2 goods issues updated"})"));
+        QVERIFY(settle());
+        QCOMPARE(tab()->updateBloc().state().status, FormStatus::submissionSuccess);
+        QVERIFY(selectedIds().isEmpty());
+        QCOMPARE(updates.size(), 1);
+
+        // Never answered: maybe recorded, so the list shows what the server holds.
+        tick(0);
+        updateFault = CannedReply::silent();
+        const int loads = int(std::count_if(f->server->requests().cbegin(),
+            f->server->requests().cend(),
+            [](const RecordedRequest &r) { return r.path.endsWith(QLatin1String("/get_for_sap/")); }));
+        QVERIFY(updateSapWith(QStringLiteral("4712")));
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"), false, 15000);
+        QVERIFY(error);
+        const QString shown = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
+        QVERIFY2(shown.contains(QLatin1String("The server may have recorded the SAP number.")),
+            qPrintable(shown));
+        QVERIFY(selectedIds().isEmpty());
+        QTRY_COMPARE(int(std::count_if(f->server->requests().cbegin(),
+                         f->server->requests().cend(),
+                         [](const RecordedRequest &r) {
+                             return r.path.endsWith(QLatin1String("/get_for_sap/"));
+                         })),
+            loads + 1);
     }
 
     // A sign-in that expires mid-work is renewed over the screen: the calls
@@ -372,15 +415,93 @@ private Q_SLOTS:
         QVERIFY(*liveToken != firstToken);
         QVERIFY(settle());
 
-        // Signing out instead ends the waiting call quietly and signs out.
-        liveToken = "revoked-for-good";
+    }
+
+    // The ways out of the sign-in-again dialog. Esc and the close control are
+    // "not now": the waiting call ends with an error and the work stays.
+    // "Sign out" asks first while something is selected.
+    void signInAgainAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("withSelection");
+        QTest::addColumn<bool>("signsOut");
+        QTest::newRow("Esc") << "esc" << true << false;
+        QTest::newRow("close control") << "close" << true << false;
+        QTest::newRow("sign out, nothing selected") << "sign out" << false << true;
+        QTest::newRow("sign out with a selection, stay") << "sign out, stay" << true << false;
+        QTest::newRow("sign out with a selection, confirmed") << "sign out, yes" << true << true;
+        QTest::newRow("Esc while its sign-in runs") << "esc while signing in" << true << false;
+    }
+
+    void signInAgainAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, withSelection);
+        QFETCH(bool, signsOut);
+        if (withSelection)
+            tick(2);
+        const QList<qint64> selection = selectedIds();
+        const QString tokenBefore = f->store->tokenText();
+        liveToken = "revoked";
         QVERIFY(reloadWithF5());
-        QDialog *last = waitForModal(QStringLiteral("signInAgainDialog"));
-        QVERIFY(last);
-        QTest::keyClick(last, Qt::Key_Escape);
-        QTRY_COMPARE(app->router().topLevelStack(), QStringList {Routes::login});
-        QVERIFY(!app->overlay().isShown());
-        QVERIFY(!waitForModal(QStringLiteral("errorMessageDialog"), false, 300));
+        QDialog *dialog = waitForModal(QStringLiteral("signInAgainDialog"));
+        QVERIFY(dialog);
+        auto *signOut = dialog->findChild<QPushButton *>(QStringLiteral("signInAgainSignOutButton"));
+        if (answer == QLatin1String("esc")) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (answer == QLatin1String("close")) {
+            dialog->close();
+        } else if (answer == QLatin1String("sign out")) {
+            QTest::mouseClick(signOut, Qt::LeftButton);
+        } else if (answer.startsWith(QLatin1String("sign out, "))) {
+            QTest::mouseClick(signOut, Qt::LeftButton);
+            QDialog *question = waitForModal(QStringLiteral("signOutUnsavedDialog"));
+            QVERIFY(question);
+            if (answer.endsWith(QLatin1String("yes"))) {
+                QTest::mouseClick(
+                    question->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+            } else {
+                QTest::keyClick(question, Qt::Key_Escape); // stays, as "Stay" does
+                QTRY_VERIFY(!question->isVisible());
+                QVERIFY(dialog->isVisible());
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        } else {
+            // The answer to its own sign-in comes after Esc: it is not stored.
+            holdSignIns = true;
+            dialog->findChild<QLineEdit *>(QStringLiteral("signInAgainPasswordBox"))
+                ->setText(QStringLiteral("right"));
+            QTest::mouseClick(
+                dialog->findChild<QPushButton *>(QStringLiteral("signInAgainSignInButton")),
+                Qt::LeftButton);
+            QTRY_COMPARE(f->server->heldCount(), 1);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+
+        if (signsOut) {
+            QTRY_COMPARE(app->router().topLevelStack(), QStringList {Routes::login});
+            QVERIFY(!app->overlay().isShown());
+            QVERIFY(!waitForModal(QStringLiteral("errorMessageDialog"), false, 300));
+            return;
+        }
+        QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+        QVERIFY(error);
+        const QString shown = error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text();
+        QVERIFY2(shown.startsWith(QLatin1String("Not signed in")), qPrintable(shown));
+        pressOk(error);
+        if (f->server->heldCount() > 0) {
+            f->server->answerHeld(0,
+                CannedReply::json("{\"data\": " + user + ", \"token\": \"late\"}"));
+            QTest::qWait(200);
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(app->router().topLevelStack(), QStringList {Routes::mainWrapper});
+        QCOMPARE(selectedIds(), selection);
+        QCOMPARE(f->store->tokenText(), tokenBefore);
+
+        // The next call that meets the refusal asks again.
+        QVERIFY(reloadWithF5());
+        QVERIFY(waitForModal(QStringLiteral("signInAgainDialog")));
     }
 
     // F5 in the grid, as a user back in the window after a dialog would press it.
