@@ -57,17 +57,28 @@ OrderedJson rowsOf(qint64 id)
     return OrderedJson::array({issueRow("YEAST", 1, "W2", "G")});
 }
 
-// 45 goods issues, paged as the query asks.
-CannedReply page(const RecordedRequest &request, int total = 45)
+// Goods issues 1 to `total` but the posted ones, paged as the query asks; a
+// server with `cap` sends at most that many per page, whatever is asked.
+CannedReply page(
+    const RecordedRequest &request, int total = 45, const QSet<int> &posted = {}, int cap = 0)
 {
     const QUrlQuery query(QString::fromUtf8(request.rawQuery));
-    const int size = query.hasQueryItem("size") ? query.queryItemValue("size").toInt() : 20;
+    int size = query.hasQueryItem("size") ? query.queryItemValue("size").toInt() : 20;
+    if (cap > 0)
+        size = qMin(size, cap);
     const int number = query.hasQueryItem("page") ? query.queryItemValue("page").toInt() : 1;
+    QList<int> listed;
+    for (int id = 1; id <= total; ++id)
+        if (!posted.contains(id))
+            listed << id;
     OrderedJson issues = OrderedJson::array();
-    for (int id = (number - 1) * size + 1; id <= qMin(total, number * size); ++id)
+    for (int at = (number - 1) * size; at < qMin(int(listed.size()), number * size); ++at) {
+        const int id = listed[at];
         issues.push_back({{"id", id}, {"reference", "GI-" + std::to_string(id)},
             {"transdate", "2024-03-07T14:05:00"}, {"remarks", ""}, {"issue_row", rowsOf(id)}});
-    return CannedReply::json(jsonText(pageAnswer(std::move(issues), total, 3, number)));
+    }
+    return CannedReply::json(
+        jsonText(pageAnswer(std::move(issues), int(listed.size()), 3, number)));
 }
 
 } // namespace
@@ -83,6 +94,9 @@ class TestForSapTab : public QObject, private AppFixture
     std::optional<CannedReply> updateFault; // what the next SAP number updates meet
     std::optional<QByteArray> liveToken; // when set, other tokens are refused with 401
     bool holdSignIns = false; // sign-in answers wait for the test
+    QSet<int> posted; // issues another clerk posted: no longer listed
+    int pageCap = 0; // when set, the server sends at most this many per page
+    std::function<void(const RecordedRequest &)> afterLoad; // another clerk at work
 
     ForSapTab *tab() const { return app->window().findChild<ForSapTab *>(); }
     QAbstractItemModel *grid() const
@@ -141,6 +155,9 @@ private Q_SLOTS:
         updateFault.reset();
         liveToken.reset();
         holdSignIns = false;
+        posted.clear();
+        pageCap = 0;
+        afterLoad = nullptr;
         f->server->setHandler([this](const RecordedRequest &request) {
             if (request.path == QLatin1String("/api/auth/login") && holdSignIns)
                 return CannedReply::held();
@@ -170,7 +187,10 @@ private Q_SLOTS:
                 return CannedReply::text("", 500, "Internal Server Error");
             if (loadFault)
                 return *loadFault;
-            return page(request, total);
+            CannedReply answer = page(request, total, posted, pageCap);
+            if (afterLoad)
+                afterLoad(request);
+            return answer;
         });
         storeSignedInUser(user);
         QVERIFY(launchApp());
@@ -1100,6 +1120,61 @@ private Q_SLOTS:
                     ->text()
                     .startsWith(QLatin1String("20001 goods issues match the filters")));
         QCOMPARE(selectedIds().size(), 20);
+    }
+
+    // Select all that match follows the server's page size and notices a
+    // list that changes under it: it starts again once, then says so.
+    void selectAllThatMatchGathersExactly_data()
+    {
+        QTest::addColumn<int>("postedPerWalk"); // posted by another clerk during each walk
+        QTest::addColumn<int>("walks"); // how many walks post
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server caps pages at 100") << 0 << 0 << 250 << QString();
+        QTest::newRow("issues posted during the first walk") << 3 << 1 << 247 << QString();
+        QTest::newRow("issues posted during every walk")
+            << 3 << 2 << 203 << "The list changed while selecting: 203 of 244 selected. Try again.";
+    }
+
+    void selectAllThatMatchGathersExactly()
+    {
+        QFETCH(int, postedPerWalk);
+        QFETCH(int, walks);
+        QFETCH(int, selected);
+        QFETCH(QString, message);
+        total = 250;
+        pageCap = 100;
+        QVERIFY(reloadWithF5());
+        QVERIFY(settle());
+        find<QCheckBox>(QStringLiteral("selectAllCheckBox"))->click();
+        // Another clerk posts issues of the first page while the walk reads its second.
+        int walksPosted = 0;
+        afterLoad = [&](const RecordedRequest &request) {
+            const QUrlQuery query(QString::fromUtf8(request.rawQuery));
+            if (query.queryItemValue("page") == QLatin1String("1")
+                && query.queryItemValue("size") == QLatin1String("1000")
+                && walksPosted++ < walks)
+                for (int i = 0; i < postedPerWalk; ++i)
+                    posted.insert(walksPosted * 10 + i);
+        };
+        find<QPushButton>(QStringLiteral("selectAllMatchingButton"))->click();
+        QTRY_VERIFY(!app->window().findChild<QProgressDialog *>(
+            QStringLiteral("selectAllMatchingProgress")));
+        if (message.isEmpty()) {
+            QVERIFY(!waitForModal(QStringLiteral("errorMessageDialog"), false, 200));
+        } else {
+            QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+            QVERIFY(error);
+            QCOMPARE(error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(), message);
+            pressOk(error);
+        }
+        QCOMPARE(selectedIds().size(), selected);
+        QVERIFY(find<QLabel>(QStringLiteral("selectionSummary"))
+                    ->text()
+                    .startsWith(QStringLiteral("%1 goods issues selected").arg(selected)));
+        if (message.isEmpty())
+            for (qint64 id : selectedIds())
+                QVERIFY2(!posted.contains(int(id)), qPrintable(QString::number(id)));
     }
 
     // "Done" lists what carries a SAP number, asked with is_for_sap=False;

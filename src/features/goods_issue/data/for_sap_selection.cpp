@@ -287,4 +287,26 @@ std::optional<QList<qint64>> selectedIds(const QList<GoodsIssueHeaderModel> &sel
     return ids;
 }
 
+QList<GoodsIssueHeaderModel> withAllMatching(const QList<GoodsIssueHeaderModel> &selected,
+    const QList<GoodsIssueHeaderModel> &matching, bool matchingIsComplete)
+{
+    QSet<qint64> matchingIds;
+    for (const GoodsIssueHeaderModel &header : matching)
+        if (header.id)
+            matchingIds.insert(*header.id);
+    QList<GoodsIssueHeaderModel> result;
+    QSet<qint64> kept;
+    for (const GoodsIssueHeaderModel &header : selected) {
+        if (matchingIsComplete && (!header.id || !matchingIds.contains(*header.id)))
+            continue;
+        result << header;
+        if (header.id)
+            kept.insert(*header.id);
+    }
+    for (const GoodsIssueHeaderModel &header : matching)
+        if (header.id && !kept.contains(*header.id))
+            result << header;
+    return result;
+}
+
 } // namespace ForSapSelection

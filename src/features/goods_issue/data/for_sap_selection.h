@@ -38,6 +38,12 @@ QList<GoodsIssueHeaderModel> addPage(
 QList<GoodsIssueHeaderModel> removePage(
     const QList<GoodsIssueHeaderModel> &selected, const QList<GoodsIssueHeaderModel> &pageHeaders);
 
+// "Select all that match": the selection followed by the matching issues not
+// selected yet. When `matchingIsComplete`, selected issues that no longer
+// match (posted meanwhile) leave it, so it holds exactly what matches.
+QList<GoodsIssueHeaderModel> withAllMatching(const QList<GoodsIssueHeaderModel> &selected,
+    const QList<GoodsIssueHeaderModel> &matching, bool matchingIsComplete);
+
 // Ticking one row appends it unless its id is selected already; unticking
 // removes the first with the same id.
 QList<GoodsIssueHeaderModel> checkRow(

@@ -4,6 +4,7 @@
 #include "data/auth/auth_repo.h"
 #include "data/http/failure_text.h"
 #include "features/goods_issue/data/for_sap_selection.h"
+#include "features/goods_issue/data/matching_issues_walk.h"
 #include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_details_dialog.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
@@ -335,11 +336,9 @@ QCoro::Task<> ForSapTab::selectAllMatching()
                 .arg(mostMatchingAtOnce));
         co_return;
     }
-    constexpr int pageSize = 1000;
-    const int pages = int((matching + pageSize - 1) / pageSize);
     // Its own progress and Cancel, not the veil, which would hide them.
     auto *progress = new QProgressDialog(
-        tr("Selecting the goods issues that match…"), tr("Cancel"), 0, pages, this);
+        tr("Selecting the goods issues that match…"), tr("Cancel"), 0, 0, this);
     progress->setObjectName(QStringLiteral("selectAllMatchingProgress"));
     progress->setWindowTitle(tr("Select all that match"));
     progress->setWindowModality(Qt::WindowModal);
@@ -355,40 +354,25 @@ QCoro::Task<> ForSapTab::selectAllMatching()
     selectingAllMatching_ = true;
     renderSelection();
 
-    // In the server's order after what was selected, each issue once.
-    QList<GoodsIssueHeaderModel> gathered = selected_;
-    QSet<qint64> ids;
-    for (const GoodsIssueHeaderModel &header : std::as_const(gathered))
-        if (header.id)
-            ids.insert(*header.id);
+    std::optional<MatchingIssues> found;
     std::exception_ptr failure;
-    for (int page = 1; page <= pages && !*cancelled; ++page) {
-        GoodsIssueQuery query = shownQuery_;
-        query.size = pageSize;
-        query.page = page;
-        try {
-            auto fetching = repo_.getForSap(query);
-            const PaginatedResultGoodsIssue result = co_await std::move(fetching);
-            if (!self)
-                co_return;
-            for (const GoodsIssueHeaderModel &header : result.data)
-                if (header.id && !ids.contains(*header.id)) {
-                    ids.insert(*header.id);
-                    gathered << header.withSelected(true);
-                }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (failure)
-            break;
-        progress->setValue(page);
+    try {
+        auto gathering = MatchingIssuesWalk::gather(
+            repo_, this, shownQuery_, [progress, cancelled](int read, int pages) {
+                progress->setMaximum(pages);
+                progress->setValue(read);
+                return !*cancelled;
+            });
+        found = co_await std::move(gathering);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (!self)
+        co_return;
     selectingAllMatching_ = false;
     progress->hide();
     progress->deleteLater();
-    if (*cancelled || wasCancelled(failure)) {
+    if (*cancelled || wasCancelled(failure) || (!failure && !found)) {
         renderSelection(); // the selection as it was
         co_return;
     }
@@ -397,7 +381,12 @@ QCoro::Task<> ForSapTab::selectAllMatching()
         CustomDialogBox::errorMessage(this, failureText(failure));
         co_return;
     }
-    setSelection(std::move(gathered));
+    setSelection(withAllMatching(selected_, found->issues, found->complete));
+    if (!found->complete)
+        CustomDialogBox::errorMessage(this,
+            tr("The list changed while selecting: %L1 of %L2 selected. Try again.")
+                .arg(selected_.size())
+                .arg(found->total));
 }
 
 void ForSapTab::toggleSelectAll()
