@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 #include "await.h"
 #include "data/auth/auth_repo.h"
+#include "features/goods_issue/presentation/done_tab.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
 #include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
@@ -353,8 +354,9 @@ private Q_SLOTS:
         tick(0);
         updateFault = CannedReply::silent();
         const int loads = int(std::count_if(f->server->requests().cbegin(),
-            f->server->requests().cend(),
-            [](const RecordedRequest &r) { return r.path.endsWith(QLatin1String("/get_for_sap/")); }));
+            f->server->requests().cend(), [](const RecordedRequest &r) {
+                return r.path.endsWith(QLatin1String("/get_for_sap/"));
+            }));
         QVERIFY(updateSapWith(QStringLiteral("4712")));
         QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"), false, 15000);
         QVERIFY(error);
@@ -362,8 +364,7 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(QLatin1String("The server may have recorded the SAP number.")),
             qPrintable(shown));
         QVERIFY(selectedIds().isEmpty());
-        QTRY_COMPARE(int(std::count_if(f->server->requests().cbegin(),
-                         f->server->requests().cend(),
+        QTRY_COMPARE(int(std::count_if(f->server->requests().cbegin(), f->server->requests().cend(),
                          [](const RecordedRequest &r) {
                              return r.path.endsWith(QLatin1String("/get_for_sap/"));
                          })),
@@ -434,7 +435,6 @@ private Q_SLOTS:
         QCOMPARE(sent[1].header("authorization"), "Bearer " + *liveToken);
         QVERIFY(*liveToken != firstToken);
         QVERIFY(settle());
-
     }
 
     // The ways out of the sign-in-again dialog. Esc and the close control are
@@ -466,7 +466,8 @@ private Q_SLOTS:
         QVERIFY(reloadWithF5());
         QDialog *dialog = waitForModal(QStringLiteral("signInAgainDialog"));
         QVERIFY(dialog);
-        auto *signOut = dialog->findChild<QPushButton *>(QStringLiteral("signInAgainSignOutButton"));
+        auto *signOut
+            = dialog->findChild<QPushButton *>(QStringLiteral("signInAgainSignOutButton"));
         if (answer == QLatin1String("esc")) {
             QTest::keyClick(dialog, Qt::Key_Escape);
         } else if (answer == QLatin1String("close")) {
@@ -478,8 +479,8 @@ private Q_SLOTS:
             QDialog *question = waitForModal(QStringLiteral("signOutUnsavedDialog"));
             QVERIFY(question);
             if (answer.endsWith(QLatin1String("yes"))) {
-                QTest::mouseClick(
-                    question->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+                QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("yesButton")),
+                    Qt::LeftButton);
             } else {
                 QTest::keyClick(question, Qt::Key_Escape); // stays, as "Stay" does
                 QTRY_VERIFY(!question->isVisible());
@@ -510,8 +511,8 @@ private Q_SLOTS:
         QVERIFY2(shown.startsWith(QLatin1String("Not signed in")), qPrintable(shown));
         pressOk(error);
         if (f->server->heldCount() > 0) {
-            f->server->answerHeld(0,
-                CannedReply::json("{\"data\": " + user + ", \"token\": \"late\"}"));
+            f->server->answerHeld(
+                0, CannedReply::json("{\"data\": " + user + ", \"token\": \"late\"}"));
             QTest::qWait(200);
         }
         QTRY_VERIFY(!QApplication::activeModalWidget());
@@ -754,6 +755,29 @@ private Q_SLOTS:
             picker->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
         QTRY_COMPARE(start->text(), QStringLiteral("03/07/2024"));
         QCOMPARE(find<QLabel>(QStringLiteral("filterBadge"))->text(), QStringLiteral("2"));
+
+        // Closed with Esc, the choice is dropped: the bar, the next page and
+        // F5 keep to the filters of the list on screen.
+        QTest::keyClick(start, Qt::Key_Escape);
+        QTRY_VERIFY(!start->isVisible());
+        QCOMPARE(find<QLabel>(QStringLiteral("filterBadge"))->text(), QStringLiteral("1"));
+        QCOMPARE(find<QLabel>(QStringLiteral("filterSummary"))->text(),
+            QStringLiteral("Start Date: '', End Date: '', Branch: 'MAIN'"));
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton2")), Qt::LeftButton);
+        QVERIFY(settle());
+        QCOMPARE(lastQuery(),
+            QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=20&page=2"));
+        QVERIFY(reloadWithF5());
+        QVERIFY(settle());
+        QVERIFY(lastQuery().startsWith("is_for_sap=True&from_date=&to_date=&branch=MAIN"));
+        find<QToolButton>(QStringLiteral("filterButton"))->click();
+        QCOMPARE(start->text(), QString()); // opens on the filters in force
+        QTest::keyClick(start, Qt::Key_Space);
+        picker = waitForModal(QStringLiteral("datePicker"));
+        QVERIFY(picker);
+        QTest::mouseClick(
+            picker->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        QTRY_COMPARE(start->text(), QStringLiteral("03/07/2024"));
 
         QTest::mouseClick(find<QPushButton>(QStringLiteral("clearButton")), Qt::LeftButton);
         QVERIFY(settle());
@@ -1152,8 +1176,7 @@ private Q_SLOTS:
         afterLoad = [&](const RecordedRequest &request) {
             const QUrlQuery query(QString::fromUtf8(request.rawQuery));
             if (query.queryItemValue("page") == QLatin1String("1")
-                && query.queryItemValue("size") == QLatin1String("1000")
-                && walksPosted++ < walks)
+                && query.queryItemValue("size") == QLatin1String("1000") && walksPosted++ < walks)
                 for (int i = 0; i < postedPerWalk; ++i)
                     posted.insert(walksPosted * 10 + i);
         };
@@ -1196,6 +1219,32 @@ private Q_SLOTS:
         QCOMPARE(done->model()->index(0, 2).data().toString(), QStringLiteral("4711"));
         QVERIFY(lastQuery().startsWith("is_for_sap=False&"));
         QVERIFY(!QApplication::activeModalWidget());
+
+        // Sorted by value through the tab's own proxy: numbers as numbers,
+        // dates by instant across years and AM/PM.
+        loadFault = CannedReply::json(R"({"data": [
+            {"id": 1, "reference": "GI-A", "transdate": "2024-03-08T13:00:00", "sap_number": 10052,
+             "remarks": "", "issue_row": []},
+            {"id": 2, "reference": "GI-B", "transdate": "2023-12-31T09:00:00", "sap_number": 9988,
+             "remarks": "", "issue_row": []},
+            {"id": 3, "reference": "GI-C", "transdate": "2024-03-08T01:00:00", "sap_number": 700,
+             "remarks": "", "issue_row": []}],
+            "pagination": {"total": 3, "pages": 1, "current_page": 1}})");
+        app->window().findChild<DoneTab *>()->reload();
+        QTRY_COMPARE(done->model()->rowCount(), 3);
+        QCOMPARE(done->model(), &app->window().findChild<DoneTab *>()->proxy());
+        const auto column = [done](int index) {
+            QStringList shown;
+            for (int row = 0; row < done->model()->rowCount(); ++row)
+                shown << done->model()->index(row, index).data().toString().left(4);
+            return shown;
+        };
+        done->sortByColumn(2, Qt::AscendingOrder);
+        QCOMPARE(column(0), (QStringList {"GI-C", "GI-B", "GI-A"}));
+        done->sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(column(0), (QStringList {"GI-B", "GI-C", "GI-A"}));
+        done->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(column(0), (QStringList {"GI-A", "GI-C", "GI-B"}));
     }
 };
 

@@ -61,6 +61,7 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
     : QFrame(parent)
     , context_(context)
     , filters_ {QString(), QString(), userBranch}
+    , draft_(filters_)
     , onShowResult_(std::move(onShowResult))
     , onClear_(std::move(onClear))
     , filterButton_(new QToolButton(this))
@@ -118,6 +119,8 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
     auto *showResult = new CustomFilledButton(
         QStringLiteral("showResultButton"), tr("Show Result"),
         [this] {
+            filters_ = draft_;
+            renderBar();
             closePanel();
             if (onShowResult_)
                 onShowResult_(filters_);
@@ -127,7 +130,7 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
     auto *clear = new CustomButton(
         QStringLiteral("clearButton"), tr("Clear"),
         [this] {
-            filters_ = {};
+            filters_ = draft_ = {};
             renderBar();
             closePanel();
             if (onClear_)
@@ -148,18 +151,18 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
         [this] { isPanelOpen() ? closePanel() : openPanel(); });
     connect(clearStart_, &QAction::triggered, this, [this] {
         startDate_.reset();
-        filters_.startDate.clear();
+        draft_.startDate.clear();
         renderBar();
         renderPanel();
     });
     connect(clearEnd_, &QAction::triggered, this, [this] {
         endDate_.reset();
-        filters_.endDate.clear();
+        draft_.endDate.clear();
         renderBar();
         renderPanel();
     });
     connect(clearBranch_, &QAction::triggered, this, [this] {
-        filters_.branch.clear();
+        draft_.branch.clear();
         renderBar();
         renderPanel();
     });
@@ -174,21 +177,26 @@ void BaseGoodsIssue::setContent(QWidget *content)
 
 void BaseGoodsIssue::renderBar()
 {
-    badge_->setText(QString::number(filters_.count()));
-    summary_->setText(filters_.summary());
-    summary_->setAccessibleName(filters_.summary());
-    filterButton_->setAccessibleDescription(tr("%1 filters in use").arg(filters_.count()));
+    // While the panel is open the bar follows what is chosen in it.
+    const GoodsIssueFilters &shown = isPanelOpen() ? draft_ : filters_;
+    badge_->setText(QString::number(shown.count()));
+    summary_->setText(shown.summary());
+    summary_->setAccessibleName(shown.summary());
+    filterButton_->setAccessibleDescription(tr("%1 filters in use").arg(shown.count()));
 }
 
 void BaseGoodsIssue::renderPanel()
 {
-    startBox_->setText(filters_.startDate);
-    endBox_->setText(filters_.endDate);
-    branchBox_->setText(filters_.branch);
+    startBox_->setText(draft_.startDate);
+    endBox_->setText(draft_.endDate);
+    branchBox_->setText(draft_.branch);
 }
 
 void BaseGoodsIssue::openPanel()
 {
+    // The panel opens on the filters in force. The pickers keep their
+    // memory of the last dates chosen.
+    draft_ = filters_;
     renderPanel();
     // A date's clear button works only when the field held a date as the panel opened.
     clearStart_->setEnabled(!filters_.startDate.isEmpty());
@@ -206,6 +214,10 @@ void BaseGoodsIssue::closePanel()
 {
     qApp->removeEventFilter(this);
     panel_->hide();
+    // Closed without "Show Result": what was chosen is dropped, and the bar
+    // shows the filters of the list on screen again.
+    draft_ = filters_;
+    renderBar();
 }
 
 bool BaseGoodsIssue::isPanelOpen() const
@@ -219,7 +231,7 @@ void BaseGoodsIssue::pickDate(bool start)
     CustomDatePicker::singleDatePicker(
         this, remembered, [this, start](std::optional<QDate> chosen) {
             (start ? startDate_ : endDate_) = chosen;
-            (start ? filters_.startDate : filters_.endDate)
+            (start ? draft_.startDate : draft_.endDate)
                 = chosen ? chosen->toString(QStringLiteral("MM/dd/yyyy")) : QString();
             renderBar();
             renderPanel();
@@ -229,7 +241,7 @@ void BaseGoodsIssue::pickDate(bool start)
 void BaseGoodsIssue::pickBranch()
 {
     SelectionBranchDialogModal::open(context_, this, [this](const BranchModel &branch) {
-        filters_.branch = branch.code;
+        draft_.branch = branch.code;
         renderBar();
         renderPanel();
     });

@@ -34,6 +34,9 @@ struct GoodsIssueFilters
 // The filter bar around the For-SAP content: a filter button with a badge
 // counting the filters in use, a line spelling them out, and a panel to
 // change them. It loads nothing itself; "Show Result" and "Clear" call back.
+// What is chosen in the panel is a draft: it takes effect with "Show
+// Result" (or "Clear"), and closing the panel otherwise forgets it, so the
+// filters in force are always those of the list on screen.
 class BaseGoodsIssue : public QFrame
 {
     Q_OBJECT
@@ -43,7 +46,10 @@ public:
         std::function<void(const GoodsIssueFilters &)> onShowResult, std::function<void()> onClear,
         QWidget *parent = nullptr);
 
+    // The filters in force: those of the last "Show Result" or "Clear".
     const GoodsIssueFilters &filters() const { return filters_; }
+    // What the open panel shows, possibly not in force yet.
+    const GoodsIssueFilters &draft() const { return draft_; }
     void setContent(QWidget *content);
     void openPanel();
     void closePanel();
@@ -60,6 +66,7 @@ private:
 
     AppContext &context_;
     GoodsIssueFilters filters_;
+    GoodsIssueFilters draft_;
     std::optional<QDate> startDate_;
     std::optional<QDate> endDate_;
     std::function<void(const GoodsIssueFilters &)> onShowResult_;

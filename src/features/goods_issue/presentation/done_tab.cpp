@@ -8,6 +8,7 @@
 #include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_pager.h"
+#include "ui/shell/layout_memory.h"
 
 #include <QHeaderView>
 #include <QIcon>
@@ -26,6 +27,9 @@ DoneTab::DoneTab(AppContext &context, QWidget *parent)
               : QString())
 {
     setObjectName(QStringLiteral("doneTab"));
+    if (context_.layout)
+        rowsPerPage_ = context_.layout->rowsPerPage(
+            QStringLiteral("done"), rowsPerPage_, rowsPerPageChoices_);
     filters_ = new BaseGoodsIssue(
         context_, userBranch_,
         [this](const GoodsIssueFilters &f) {
@@ -55,7 +59,7 @@ DoneTab::DoneTab(AppContext &context, QWidget *parent)
         if (model_ && source.isValid() && source.row() < model_->issues().size())
             GoodsIssueDetailsDialog::open(this, model_->issues().at(source.row()));
     });
-    pager_ = new GridPager({20, 50, 100, 1000}, panel);
+    pager_ = new GridPager(rowsPerPageChoices_, panel);
     pager_->setObjectName(QStringLiteral("donePager"));
     pager_->setRowsPerPage(rowsPerPage_);
     pager_->setPageChangeHook([this](int, int to) {
@@ -65,6 +69,8 @@ DoneTab::DoneTab(AppContext &context, QWidget *parent)
     connect(pager_, &GridPager::rowsPerPageChosen, this, [this](int n) {
         rowsPerPage_ = n;
         pager_->setRowsPerPage(n);
+        if (context_.layout)
+            context_.layout->setRowsPerPage(QStringLiteral("done"), n);
         load(currentFilters());
     });
     auto *panelLayout = new QVBoxLayout(panel);
@@ -84,6 +90,7 @@ DoneTab::DoneTab(AppContext &context, QWidget *parent)
     model_ = std::make_unique<PostedIssuesModel>(QList<GoodsIssueHeaderModel> {});
     proxy_.setSourceModel(model_.get());
     grid_->setModel(&proxy_);
+    keepSorting(context_.layout, QStringLiteral("postedIssues"), grid_, proxy_);
     applyColumns(
         grid_->horizontalHeader(), PostedIssuesModel::columns(), PostedIssuesModel::remarksColumn);
     GoodsIssueQuery first;

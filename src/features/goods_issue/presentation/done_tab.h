@@ -4,10 +4,10 @@
 #include "features/goods_issue/data/goods_issue_query.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
 #include "features/goods_issue/presentation/posted_issues_model.h"
+#include "ui/grid/multi_column_sort_proxy.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/overlay_hold.h"
 
-#include <QSortFilterProxyModel>
 #include <QWidget>
 
 class BaseGoodsIssue;
@@ -28,6 +28,7 @@ public:
     // Loads the page on screen again, for issues posted meanwhile.
     void reload();
     FetchingGoodsIssueBloc &fetchBloc() { return fetch_; }
+    const MultiColumnSortProxy &proxy() const { return proxy_; }
 
 private:
     void load(const GoodsIssueQuery &query);
@@ -40,11 +41,12 @@ private:
     OverlayHold overlay_;
     QString userBranch_;
     int rowsPerPage_ = 20;
+    const QList<int> rowsPerPageChoices_ {20, 50, 100, 1000};
     GoodsIssueQuery requested_;
     int shownPage_ = 1;
     BaseGoodsIssue *filters_;
     FrozenColumnsTableView *grid_;
     GridPager *pager_;
     std::unique_ptr<PostedIssuesModel> model_;
-    QSortFilterProxyModel proxy_;
+    MultiColumnSortProxy proxy_; // dates by instant, SAP numbers by value
 };
