@@ -75,8 +75,8 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     // wait; a write, once sent, waits for its answer.
     connect(overlay_, &LoadingOverlay::cancelRequested, this,
         [client = &dependencies.api.client()] { client->cancelReads(); });
-    context_ = std::unique_ptr<AppContext>(new AppContext {*repos_, *authBloc_, *overlay_,
-        *theme_, *router_, *window_, layout_.get(), &unsavedWork_});
+    context_ = std::unique_ptr<AppContext>(new AppContext {
+        *repos_, *authBloc_, *overlay_, *theme_, *router_, *window_, layout_.get(), &unsavedWork_});
     // An expired sign-in is renewed over the open screen, losing nothing.
     signInAgain_ = std::make_unique<SignInAgain>(
         dependencies.auth, dependencies.store, *authBloc_, window_.get(), &unsavedWork_);

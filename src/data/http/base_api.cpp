@@ -59,13 +59,13 @@ QCoro::Task<HttpResponse> BaseAPI::call(HttpRequest request)
         if (!failure->tokenWithheldAt.isEmpty())
             // The refusal came from a server the token was never sent to:
             // a new password would not change its answer.
-            throw ApiException(QCoreApplication::translate("BaseAPI",
-                "The server redirected the call to %1, another server, which was not sent "
-                "the sign-in and refused the call (Error Code 401). Ask the server's "
-                "administrator about the redirect.")
-                                   .arg(failure->tokenWithheldAt.toDisplayString(
-                                       QUrl::RemoveUserInfo | QUrl::RemovePath
-                                       | QUrl::RemoveQuery)));
+            throw ApiException(
+                QCoreApplication::translate("BaseAPI",
+                    "The server redirected the call to %1, another server, which was not sent "
+                    "the sign-in and refused the call (Error Code 401). Ask the server's "
+                    "administrator about the redirect.")
+                    .arg(failure->tokenWithheldAt.toDisplayString(
+                        QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery)));
         // Signed in again meanwhile (another call asked first): the newer
         // token, without asking again.
         const QString stored = currentToken();

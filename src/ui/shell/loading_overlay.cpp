@@ -169,8 +169,8 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
 void LoadingOverlay::keyPressEvent(QKeyEvent *event)
 {
     event->accept(); // nothing beneath may be typed into or tabbed to
-    if (cancellable_ && savingDepth_ == 0 && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
-        && !event->isAutoRepeat())
+    if (cancellable_ && savingDepth_ == 0 && event->key() == Qt::Key_Escape
+        && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat())
         Q_EMIT cancelRequested();
 }
 

@@ -188,8 +188,8 @@ void SignInAgain::askThenSignOut()
     question->setObjectName(QStringLiteral("signOutUnsavedDialog"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     // Esc and the close control stay: only the button signs out.
-    question->addSideAction(QStringLiteral("yesButton"), tr("Sign out"),
-        [self = QPointer<SignInAgain>(this)] {
+    question->addSideAction(
+        QStringLiteral("yesButton"), tr("Sign out"), [self = QPointer<SignInAgain>(this)] {
             if (self && self->dialog_)
                 self->signOut();
         });

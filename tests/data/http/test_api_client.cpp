@@ -339,12 +339,12 @@ private Q_SLOTS:
         QTest::addColumn<CannedReply>("reply");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("PUT, never answered") << CannedReply::silent() << QByteArray("PUT")
-                                             << "may have been recorded";
-        QTest::newRow("POST, reset mid-body") << CannedReply::resetMidBody() << QByteArray("POST")
-                                              << "may have been recorded";
-        QTest::newRow("PUT, refused with 500") << CannedReply::text("", 500, "Internal Server Error")
-                                               << QByteArray("PUT") << "failed";
+        QTest::newRow("PUT, never answered")
+            << CannedReply::silent() << QByteArray("PUT") << "may have been recorded";
+        QTest::newRow("POST, reset mid-body")
+            << CannedReply::resetMidBody() << QByteArray("POST") << "may have been recorded";
+        QTest::newRow("PUT, refused with 500")
+            << CannedReply::text("", 500, "Internal Server Error") << QByteArray("PUT") << "failed";
         QTest::newRow("GET, never answered")
             << CannedReply::silent() << QByteArray("GET") << "failed";
     }
@@ -358,7 +358,7 @@ private Q_SLOTS:
         BaseAPI api(*client);
         const OrderedJson body {{"ids", {1}}};
         QCOMPARE(failureKind(method == "GET" ? api.getAll({}, QStringLiteral("/api/x"))
-                     : method == "PUT"       ? api.update(body, QStringLiteral("/api/x"))
+                         : method == "PUT"   ? api.update(body, QStringLiteral("/api/x"))
                                              : api.create(body, QStringLiteral("/api/x"))),
             outcome);
 
@@ -428,8 +428,8 @@ private Q_SLOTS:
         ScriptedRenewal notNow({SignInRenewalOutcome::Kind::notNow, {}});
         api.setSignInRenewal(&notNow);
         server->enqueue(refused);
-        QCOMPARE(failureKind(api.getAll({}, QStringLiteral("/api/x"))),
-            QStringLiteral("not signed in"));
+        QCOMPARE(
+            failureKind(api.getAll({}, QStringLiteral("/api/x"))), QStringLiteral("not signed in"));
         QCOMPARE(notNow.asked, 1);
         ScriptedRenewal signedOut({SignInRenewalOutcome::Kind::signedOut, {}});
         api.setSignInRenewal(&signedOut);

@@ -136,7 +136,8 @@ private Q_SLOTS:
                 if (saveFault)
                     return *saveFault;
                 saves << request;
-                return holdSaves ? CannedReply::held() : CannedReply::json(R"({"message": "Saved"})");
+                return holdSaves ? CannedReply::held()
+                                 : CannedReply::json(R"({"message": "Saved"})");
             }
             return CannedReply::json(R"({"data": [], "pagination": null})");
         });
@@ -553,8 +554,8 @@ private Q_SLOTS:
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("quantityBox")), QStringLiteral("2"));
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseWeightBox")), QStringLiteral("3.75"));
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("baseUomBox")), QStringLiteral("KG"));
-        form()->bloc().add(BoMEvents::BomRowAdded {
-            {std::nullopt, std::nullopt, QStringLiteral("RM-FLOUR"), 1, QStringLiteral("KG"), false}});
+        form()->bloc().add(BoMEvents::BomRowAdded {{std::nullopt, std::nullopt,
+            QStringLiteral("RM-FLOUR"), 1, QStringLiteral("KG"), false}});
         auto *submit = find<QPushButton>(QStringLiteral("submitButton"));
         QTRY_VERIFY(submit->isEnabled());
         holdSaves = true; // the server records the bill, then is slow to say so
