@@ -12,6 +12,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/responsive_layer.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,6 +141,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!veil->isShown() && !veil->isVisible());
         if (!focused.isEmpty())
             QTRY_COMPARE(QApplication::focusWidget(), find(focused));
+        // The keys reach the page: the focus is on a control of it, never on
+        // the hidden veil, and Tab walks on.
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != veil
+            && QApplication::focusWidget()->isVisible());
+        QWidget *first = QApplication::focusWidget();
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != first && QApplication::focusWidget() != veil);
+        QVERIFY(!QAccessible::queryAccessibleInterface(veil)->state().focused);
         // The veil serves the calls of the pages from now on, Esc included.
         QVERIFY(veil->accessibleDescription().contains(QStringLiteral("Esc")));
         veil->show();

@@ -26,6 +26,10 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.busy = widget()->isVisible();
+        if (!widget()->isVisible()) {
+            state.focused = false;
+            state.focusable = false;
+        }
         return state;
     }
 };
@@ -55,7 +59,7 @@ LoadingOverlay::LoadingOverlay(QWidget *window)
     setObjectName(QStringLiteral("loadingOverlay"));
     setAccessibleName(tr("Loading"));
     setCancellable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus); // until shown
     setAttribute(Qt::WA_NoSystemBackground);
     wave_.setStartValue(0.0);
     wave_.setEndValue(1.0);
@@ -125,7 +129,10 @@ void LoadingOverlay::show(Beneath beneath)
         describe();
     if (depth_++ > 0)
         return;
-    focusBefore_ = QApplication::focusWidget();
+    // The veil itself is never where the focus goes back to: it is hidden then.
+    QWidget *focused = QApplication::focusWidget();
+    focusBefore_ = focused != this ? focused : nullptr;
+    setFocusPolicy(Qt::StrongFocus);
     coverWindow();
     QWidget::show();
     raise();
@@ -141,14 +148,33 @@ void LoadingOverlay::hide(Beneath beneath)
     if (depth_ == 0 || --depth_ > 0)
         return;
     wave_.stop();
+    const bool hadFocus = hasFocus();
     QWidget::hide();
     announceBusyChange(this);
-    if (focusBefore_)
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
         focusBefore_->setFocus(Qt::OtherFocusReason);
-    else if (hasFocus())
+    else if (hadFocus || hasFocus())
         // What had the focus is gone (the page beneath was replaced): on to
-        // the next field, rather than leave every key with the hidden veil.
-        QWidget::focusNextPrevChild(true);
+        // the first field of the window, rather than leave every key with
+        // the hidden veil.
+        focusFirstControl();
+    // Hidden, the veil is out of the Tab chain and never reported as focused.
+    setFocusPolicy(Qt::NoFocus);
+    if (hasFocus())
+        clearFocus();
+}
+
+void LoadingOverlay::focusFirstControl()
+{
+    QWidget *window = parentWidget()->window();
+    for (QWidget *next = window->nextInFocusChain(); next && next != window;
+         next = next->nextInFocusChain()) {
+        if (next != this && next->isVisible() && next->isEnabled()
+            && (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void LoadingOverlay::coverWindow()

@@ -41,6 +41,7 @@ private:
     QRectF barsArea() const; // where the spinner's bars swell and shrink
     void coverWindow();
     void keepFocus(QWidget *now);
+    void focusFirstControl();
     void describe();
     QString hint() const;
 
