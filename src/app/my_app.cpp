@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "data/app_repo_provider.h"
+#include "ui/shell/layout_autosave.h"
 #include "ui/shell/layout_memory.h"
 #include "ui/shell/loading_overlay.h"
 #include "ui/shell/main_window.h"
@@ -68,6 +69,7 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
         settings_ = std::make_unique<QSettings>();
         layout_ = std::make_unique<LayoutMemory>(*settings_, keptColumns());
         layout_->restoreColumns(); // before any grid is made
+        autosave_ = std::make_unique<LayoutAutosave>(*layout_, *settings_, window_.get());
     }
     overlay_->raise(); // above the pages, whichever was made first
     overlay_->setCancellable(true);
@@ -95,6 +97,7 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
 
 MyApp::~MyApp()
 {
+    autosave_.reset();
     if (layout_) {
         layout_->saveWindow(window_.get());
         layout_->saveColumns();

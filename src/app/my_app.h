@@ -14,6 +14,7 @@ class LocalStorageRepo;
 class ResponsiveLayer;
 class SignInAgain;
 class LayoutMemory;
+class LayoutAutosave;
 class QSettings;
 
 // The application root: repositories, the global sign-in state, the theme,
@@ -78,5 +79,6 @@ private:
     std::unique_ptr<SignInAgain> signInAgain_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<LayoutMemory> layout_;
+    std::unique_ptr<LayoutAutosave> autosave_;
     BaseAPI &api_;
 };

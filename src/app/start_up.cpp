@@ -2,6 +2,7 @@
 #include "app/my_app.h"
 #include "app/ready_report.h"
 #include "app/start_up_preload.h"
+#include "app/termination_signals.h"
 #include "app/translations.h"
 #include "data/auth/auth_repo.h"
 #include "data/storage/local_storage_repo.h"
@@ -104,6 +105,9 @@ int runApplication(QApplication &app, const AppConfig &config)
     // Joined before the application object goes, however the start ended.
     std::optional<StartUpPreload> preload;
     std::unique_ptr<MyApp> root;
+    // Ended by the system (logout, shutdown, kill): the same orderly end as
+    // after the close question, without the question.
+    TerminationSignals endRequests;
     QTimer::singleShot(0, &app, [&] { startUp(app, config, root, preload); });
     const int status = app.exec();
     root.reset();

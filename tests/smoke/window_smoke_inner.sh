@@ -4,9 +4,13 @@ set -euo pipefail
 velmora=$1 screenshot=$2 output=$3
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
+# Settings of this run only.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+settings="$XDG_CONFIG_HOME/velmora/velmora.conf"
 "$velmora" --server http://127.0.0.1:9 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 window=""
 for _ in $(seq 100); do
@@ -29,4 +33,24 @@ if [ "${minWidth:-0}" -lt 755 ] || [ "${minHeight:-0}" -lt 545 ]; then
 fi
 
 "$screenshot" "$output"
-echo "window $window: minimum ${minWidth} x ${minHeight}; screenshot in $output"
+
+# A resized window is written to the settings within a second, before the
+# program ends, and the end the system asks for (SIGTERM at logout) is an
+# orderly one: no question, exit status 0, the layout kept.
+xdotool windowsize "$window" 1000 700
+for _ in $(seq 30); do
+    grep -q '^window\\geometry=' "$settings" 2>/dev/null && break
+    sleep 0.1
+done
+if ! grep -q '^window\\geometry=' "$settings" 2>/dev/null; then
+    echo "the resized window was not written to $settings within 3 s" >&2
+    exit 1
+fi
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "velmora ended with status $status on SIGTERM, expected 0" >&2
+    exit 1
+fi
+echo "window $window: minimum ${minWidth} x ${minHeight}; screenshot in $output; layout kept on SIGTERM"

@@ -87,8 +87,10 @@ int LayoutMemory::rowsPerPage(const QString &screen, int fallback, const QList<i
 
 void LayoutMemory::setRowsPerPage(const QString &screen, int rowsPerPage)
 {
-    if (!reset_)
-        settings_.setValue(QStringLiteral("layout/%1/rowsPerPage").arg(screen), rowsPerPage);
+    if (reset_)
+        return;
+    settings_.setValue(QStringLiteral("layout/%1/rowsPerPage").arg(screen), rowsPerPage);
+    notifyChanged();
 }
 
 QByteArray LayoutMemory::splitterState(const QString &screen) const
@@ -98,8 +100,10 @@ QByteArray LayoutMemory::splitterState(const QString &screen) const
 
 void LayoutMemory::setSplitterState(const QString &screen, const QByteArray &state)
 {
-    if (!reset_)
-        settings_.setValue(QStringLiteral("layout/%1/splitter").arg(screen), state);
+    if (reset_)
+        return;
+    settings_.setValue(QStringLiteral("layout/%1/splitter").arg(screen), state);
+    notifyChanged();
 }
 
 LayoutMemory::SortKeys LayoutMemory::sortKeys(const QString &grid, int columnCount) const
@@ -133,6 +137,7 @@ void LayoutMemory::setSortKeys(const QString &grid, const SortKeys &keys)
         items << QStringLiteral("%1:%2").arg(column).arg(
             order == Qt::AscendingOrder ? QLatin1Char('a') : QLatin1Char('d'));
     settings_.setValue(QStringLiteral("layout/sort/%1").arg(grid), items.join(u','));
+    notifyChanged();
 }
 
 std::optional<bool> LayoutMemory::navigationOpen() const
@@ -148,8 +153,21 @@ std::optional<bool> LayoutMemory::navigationOpen() const
 
 void LayoutMemory::setNavigationOpen(bool open)
 {
-    if (!reset_)
-        settings_.setValue(QStringLiteral("layout/navigation/open"), open);
+    if (reset_)
+        return;
+    settings_.setValue(QStringLiteral("layout/navigation/open"), open);
+    notifyChanged();
+}
+
+QByteArray LayoutMemory::columnsSnapshot()
+{
+    QByteArray state;
+    forEachColumnList([&state](const QString &grid, const auto &columns) {
+        state += grid.toUtf8();
+        for (const auto &column : columns)
+            state += ':' + QByteArray::number(column.width);
+    });
+    return state;
 }
 
 void LayoutMemory::reset()

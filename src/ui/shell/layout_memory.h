@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -57,12 +58,24 @@ public:
     void reset();
     bool isReset() const { return reset_; }
 
+    // Told after every change written through the setters above.
+    void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
+    // Every grid's column widths as they stand, to tell whether they changed.
+    QByteArray columnsSnapshot();
+
 private:
     template <typename Visit> void forEachColumnList(Visit visit);
 
     QSettings &settings_;
+    void notifyChanged() const
+    {
+        if (changed_)
+            changed_();
+    }
+
     QList<KeptColumns> columns_;
     bool reset_ = false;
+    std::function<void()> changed_;
 };
 
 // Sorts `view` as it was sorted last time and keeps each new sort, for the
