@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -57,6 +59,44 @@ private Q_SLOTS:
         window->resize(800, 600);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // A message of a few lines shows whole, in a dialog wide enough for its
+    // title and text, at most 368 pixels wide; only a long one scrolls.
+    void messageDialogFitsItsText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("two lines") << "This bill of materials has changes that are not saved. "
+                                      "Leave without saving?"
+                                   << false;
+        QTest::newRow("one word") << "Saved." << false;
+        QTest::newRow("a long report")
+            << QString("A line of a long report. ").repeated(400) << true;
+    }
+
+    void messageDialogFitsItsText()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, scrolls);
+        CustomDialogBox::warningMessage(window.get(), message, [] {});
+        MessageDialog *dialog = openDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *content = dialog->findChild<QLabel *>(QStringLiteral("dialogContent"));
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+        QVERIFY2(dialog->width() >= 300 && dialog->width() <= 368,
+            qPrintable(QString::number(dialog->width())));
+        QVERIFY(title->width() >= title->sizeHint().width()); // "Warning", not "Wa...ng"
+        QVERIFY(dialog->height() <= 756);
+        auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("dialogMessage"));
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        if (!scrolls)
+            QVERIFY2(content->height() >= content->heightForWidth(content->width()),
+                qPrintable(QStringLiteral("%1 < %2")
+                               .arg(content->height())
+                               .arg(content->heightForWidth(content->width()))));
+        press(dialog, QStringLiteral("cancelButton"));
     }
 
     void errorMessageTexts_data()

@@ -29,8 +29,6 @@ MessageDialog::MessageDialog(
     setDialogFrame(this);
     setWindowTitle(title);
     setAccessibleName(title);
-    setMaximumSize(368, 756);
-    setMinimumWidth(320);
 
     auto *layout = new QVBoxLayout(this);
     // A message needs no other size; a fixed one also keeps window managers
@@ -67,21 +65,48 @@ MessageDialog::MessageDialog(
     scroll->setWidget(contentLabel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setObjectName(QStringLiteral("dialogMessage"));
     scroll->setAccessibleName(tr("Message"));
     scroll->setAccessibleDescription(shown);
-    // Short messages show whole; only a long one scrolls.
-    const int textHeight
-        = contentLabel->fontMetrics()
-              .boundingRect(QRect(0, 0, 300, 100000), Qt::TextWordWrap | Qt::TextExpandTabs, shown)
-              .height();
-    scroll->setMinimumHeight(qMin(textHeight + 12, 480));
+    sizeMessage(scroll, contentLabel, titleRow->sizeHint().width(), window);
     layout->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("dialogButtons"));
     buttons->addStretch();
     layout->addLayout(buttons);
+}
+
+void MessageDialog::sizeMessage(
+    QScrollArea *scroll, QLabel *content, int titleWidth, const QWidget *window)
+{
+    // The dialog is as wide as its title and text need, between a readable
+    // minimum and its maximum (or less in a small window); the text wraps
+    // at that width and shows whole unless it is longer than the dialog can
+    // be high, when it scrolls.
+    const QMargins margins = layout()->contentsMargins();
+    const int around = margins.left() + margins.right();
+    // Measured against the main window, also for a message over another dialog.
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    const QSize room = window ? window->size() * 0.9 : maximumDialog;
+    const int widest = qMin(maximumDialog.width(), room.width()) - around;
+    const int narrowest = qMin(minimumDialogWidth - around, widest);
+    int textWidth = 0;
+    for (const QString &line : content->text().split(u'\n'))
+        textWidth = qMax(textWidth, content->fontMetrics().horizontalAdvance(line) + 2);
+    const int width = qBound(narrowest, qMax(textWidth, titleWidth), widest);
+    // What the title row and the buttons take of the height.
+    const int besides = 140;
+    const int tallest = qMin(maximumDialog.height(), room.height()) - besides;
+    const int textHeight = content->heightForWidth(width);
+    if (textHeight <= tallest) {
+        scroll->setFixedSize(width, textHeight);
+        return;
+    }
+    // Scrolling: the bar takes its width from the text's.
+    scroll->setFixedSize(width, qMax(tallest, content->fontMetrics().height() * 3));
 }
 
 void setDialogFrame(QDialog *dialog)

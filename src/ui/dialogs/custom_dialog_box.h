@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDialog>
+#include <QSize>
+
+class QLabel;
+class QScrollArea;
 #include <QString>
 #include <functional>
 #include <optional>
@@ -11,8 +15,9 @@
 // maximise buttons.
 void setDialogFrame(QDialog *dialog);
 
-// A modal message dialog: title, scrolling content and a row of buttons. It
-// is at most 368 x 756. Every way of closing it ends in one of its buttons'
+// A modal message dialog: title, content and a row of buttons. It is as
+// wide as its title and text need, at most 368 x 756; only a text longer
+// than that scrolls. Every way of closing it ends in one of its buttons'
 // outcomes: Enter presses the filled button; Esc and the window's close
 // control press the only button, or the cancelling one of two.
 class MessageDialog : public QDialog
@@ -34,6 +39,10 @@ public:
     void reject() override;
 
 private:
+    static constexpr QSize maximumDialog {368, 756};
+    static constexpr int minimumDialogWidth = 320;
+
+    void sizeMessage(QScrollArea *scroll, QLabel *content, int titleWidth, const QWidget *window);
     void addButton(const QString &name, const QString &caption, bool filled,
         std::function<void()> then, bool mayCancel);
     void finish(const std::function<void()> &then);
