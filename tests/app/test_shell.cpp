@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::newRow("nobody signed in") << false << "loginPage"
                                           << "usernameBox";
         QTest::newRow("signed in") << true << "goodsIssuePage"
-                                   << "";
+                                   << "goodsIssueGrid";
     }
 
     void windowShownFirstKeepsEverythingUnderTheVeil()

@@ -27,6 +27,7 @@
 #include <QProgressDialog>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace ForSapSelection;
@@ -433,6 +434,16 @@ void ForSapTab::reactToList()
         shownQuery_ = requested_;
         pager_->setTotal(total);
         pager_->setCurrentPage(shownPage_ - 1);
+        // The page opens with the keys in its grid, unless the user has
+        // already gone elsewhere in it.
+        if (std::exchange(firstListShown_, true) == false) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || focused->window() != window() || !isAncestorOf(focused))
+                QTimer::singleShot(0, grid_, [grid = grid_] {
+                    if (grid->isVisible() && !QApplication::activeModalWidget())
+                        grid->setFocus(Qt::OtherFocusReason);
+                });
+        }
         break;
     }
     case FetchingStatus::init:

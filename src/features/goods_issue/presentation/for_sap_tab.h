@@ -95,6 +95,7 @@ private:
     int shownPage_ = 1; // the page on screen, counted from 1
     PaginatedResultGoodsIssue shownResult_;
     bool userSizedPanels_ = false;
+    bool firstListShown_ = false;
 
     BaseGoodsIssue *filters_;
     QSplitter *splitter_;
