@@ -1,9 +1,10 @@
 #include "data/http/http_client.h"
+#include "core/done_notifier.h"
 #include "data/http/http_client_error.h"
 #include "data/http/reason_phrases.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -200,6 +201,7 @@ HttpClient::HttpClient(HttpClientSettings settings)
 
 HttpClient::~HttpClient()
 {
+    *alive_ = false;
     // Calls still waiting end now, as aborted, rather than never.
     const QSet<QNetworkReply *> waiting = inFlight_;
     for (QNetworkReply *reply : waiting)
@@ -284,7 +286,20 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         armDeadline(reply.get(), std::max(std::chrono::milliseconds(0), settings_.deadline - spent),
             &timedOut);
         AnswerReader reader(reply.get(), settings_.maxAnswerBytes);
-        co_await reply.get();
+        // The finished signal, rather than QCoro's compiled reply awaiter:
+        // the same code on every platform, QCoro used header-only. Queued,
+        // so an abort() (which finishes the reply at once) never resumes
+        // this call inside whoever aborted it.
+        if (!reply->isFinished()) {
+            const std::shared_ptr<const bool> alive = alive_;
+            DoneNotifier finished;
+            QObject::connect(reply.get(), &QNetworkReply::finished, &finished,
+                &DoneNotifier::notify, Qt::QueuedConnection);
+            auto waiting = qCoro(&finished, &DoneNotifier::done);
+            co_await std::move(waiting);
+            if (!*alive) // the client is gone: nothing of it may be touched
+                throw HttpClientError {HttpClientError::Kind::Cancelled};
+        }
         inFlight_.remove(reply.get());
         writesInFlight_.remove(reply.get());
 

@@ -51,4 +51,6 @@ private:
     QSet<QNetworkReply *> inFlight_;
     QSet<QNetworkReply *> writesInFlight_;
     QSet<QNetworkReply *> cancelled_;
+    // Read by calls that wake after the client has gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
