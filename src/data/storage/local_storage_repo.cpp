@@ -1,38 +1,15 @@
 #include "data/storage/local_storage_repo.h"
 
+#include "data/storage/secret_store.h"
+
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QPointer>
-#include <qt6keychain/keychain.h>
-
-namespace {
-
-struct KeychainResult
-{
-    QKeychain::Error error;
-    QString errorText;
-    QString text;
-};
-
-template <typename Job> QCoro::Task<KeychainResult> runJob(Job *job)
-{
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false); // never store secrets in the clear
-    std::unique_ptr<Job> owner(job);
-    auto finished = qCoro(static_cast<QKeychain::Job *>(job), &QKeychain::Job::finished);
-    job->start();
-    co_await std::move(finished);
-    KeychainResult result {job->error(), job->errorString(), {}};
-    if constexpr (std::is_same_v<Job, QKeychain::ReadPasswordJob>)
-        result.text = job->textData();
-    co_return result;
-}
-
-} // namespace
 
 LocalStorageRepo::LocalStorageRepo(QString service, QObject *parent)
     : QObject(parent)
     , service_(std::move(service))
+    , secrets_(SecretStore::forPlatform(service_))
 { }
 
 LocalStorageRepo::~LocalStorageRepo() = default;
@@ -50,21 +27,18 @@ QCoro::Task<> LocalStorageRepo::init()
     QPointer<LocalStorageRepo> self(this);
     QHash<QString, QString> view;
     // Both keys are asked for at once: start-up waits for the slower one only.
-    std::vector<std::pair<QString, QCoro::Task<KeychainResult>>> reads;
+    std::vector<std::pair<QString, QCoro::Task<SecretStoreResult>>> reads;
     const QStringList keys {userDataKey, accessTokenKey};
-    for (const QString &key : keys) {
-        auto *job = new QKeychain::ReadPasswordJob(service_);
-        job->setKey(key);
-        reads.emplace_back(key, runJob(job));
-    }
+    for (const QString &key : keys)
+        reads.emplace_back(key, secrets_->read(key));
     for (auto &[key, reading] : reads) {
-        const KeychainResult result = co_await std::move(reading);
-        if (result.error == QKeychain::EntryNotFound)
+        const SecretStoreResult result = co_await std::move(reading);
+        if (result.status == SecretStoreResult::Status::notFound)
             continue;
-        if (result.error != QKeychain::NoError)
+        if (result.status != SecretStoreResult::Status::ok)
             throw StoreOpenError(QCoreApplication::translate(
                 "LocalStorageRepo", "The credential store could not be opened: %1")
-                                     .arg(result.errorText)
+                                     .arg(result.error)
                                      .toStdString());
         view.insert(key, result.text);
     }
@@ -113,21 +87,13 @@ QCoro::Task<> LocalStorageRepo::persistQueued()
     while (!queue_.empty()) {
         PendingChange change = std::move(queue_.front());
         queue_.pop_front();
-        KeychainResult result;
-        if (change.value) {
-            auto *job = new QKeychain::WritePasswordJob(service_);
-            job->setKey(change.key);
-            job->setTextData(*change.value);
-            result = co_await runJob(job);
-        } else {
-            auto *job = new QKeychain::DeletePasswordJob(service_);
-            job->setKey(change.key);
-            result = co_await runJob(job);
-        }
+        auto persisting = change.value ? secrets_->write(change.key, *change.value)
+                                       : secrets_->remove(change.key);
+        const SecretStoreResult result = co_await std::move(persisting);
         if (!self)
             co_return;
-        if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
-            Q_EMIT persistFailed(result.errorText, !change.value.has_value());
+        if (result.status == SecretStoreResult::Status::failed)
+            Q_EMIT persistFailed(result.error, !change.value.has_value());
     }
     persisting_ = false;
     Q_EMIT persisted();

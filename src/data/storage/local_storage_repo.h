@@ -5,11 +5,14 @@
 #include <QObject>
 #include <QString>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 // The store could not be opened: the platform's credential store is missing,
 // locked or refused access.
+class SecretStore;
+
 class StoreOpenError : public std::runtime_error
 {
 public:
@@ -66,6 +69,7 @@ private:
     QCoro::Task<> persistQueued();
 
     QString service_;
+    std::unique_ptr<SecretStore> secrets_;
     bool open_ = false;
     bool persisting_ = false;
     QHash<QString, QString> view_;
