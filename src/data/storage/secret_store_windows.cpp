@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <wincred.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <wincred.h>
 
 namespace {
 

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Cross-builds VELMORA for Windows into build-windows/ with the prefix that
+# scripts/windows/setup-toolchain.sh provides, lays out a runnable folder
+# (velmora.exe, the Qt DLLs and plugins it loads, the MinGW runtime DLLs)
+# and packs it as a portable zip:
+#   build-windows/velmora/                      the folder
+#   build-windows/velmora-<version>-windows.zip the zip
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+prefix=${VELMORA_MINGW_PREFIX:-/opt/velmora-mingw}
+qt=$prefix/qt-6.4.2
+bash scripts/windows/setup-toolchain.sh
+
+cmake -S . -B build-windows -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -Dsimdjson_DIR="$prefix/simdjson-3.0.1/lib/cmake/simdjson" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-windows --parallel "$(nproc)" --target velmora
+
+version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist=build-windows/velmora
+rm -rf "$dist"
+mkdir -p "$dist/platforms" "$dist/styles" "$dist/tls" "$dist/imageformats"
+cp build-windows/app/velmora.exe "$dist/"
+for module in Core Gui Widgets Network; do
+    cp "$qt/bin/Qt6$module.dll" "$dist/"
+done
+cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
+cp "$qt"/plugins/styles/*.dll "$dist/styles/"
+cp "$qt/plugins/tls/qschannelbackend.dll" "$dist/tls/"
+cp "$qt"/plugins/imageformats/*.dll "$dist/imageformats/" 2>/dev/null || true
+runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
+cp "$runtime/libstdc++-6.dll" "$runtime/libgcc_s_seh-1.dll" \
+    /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dist/"
+
+zip=build-windows/velmora-$version-windows.zip
+rm -f "$zip"
+(cd build-windows && zip -qr "$(basename "$zip")" velmora)
+echo "$dist"
+echo "$zip"
