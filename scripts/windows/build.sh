@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds VELMORA for Windows into build-windows/ with the prefix that
 # scripts/windows/setup-toolchain.sh provides, lays out a runnable folder
-# (velmora.exe, the Qt DLLs and plugins it loads, the MinGW runtime DLLs)
-# and packs it as a portable zip:
+# (velmora.exe, the Qt DLLs and plugins it loads, the MinGW runtime DLLs,
+# the icon) and packs it two ways:
 #   build-windows/velmora/                      the folder
-#   build-windows/velmora-<version>-windows.zip the zip
+#   build-windows/velmora-<version>-windows.zip the portable zip
+#   build-windows/velmora-<version>-setup.exe   the setup program (NSIS)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -34,8 +35,20 @@ runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 cp "$runtime/libstdc++-6.dll" "$runtime/libgcc_s_seh-1.dll" \
     /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dist/"
 
+# The icon of the Start-menu entry and of Apps & features, from the same SVG.
+icons=$(mktemp -d)
+for size in 16 24 32 48 64 256; do
+    rsvg-convert -w "$size" -h "$size" -o "$icons/velmora-$size.png" assets/icons/velmora.svg
+done
+icotool -c -o "$dist/velmora.ico" "$icons"/velmora-*.png
+rm -rf "$icons"
+
 zip=build-windows/velmora-$version-windows.zip
 rm -f "$zip"
 (cd build-windows && zip -qr "$(basename "$zip")" velmora)
+setup=build-windows/velmora-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSOURCE="$PWD/$dist" -DOUTFILE="$PWD/$setup" \
+    packaging/windows/velmora.nsi >/dev/null
 echo "$dist"
 echo "$zip"
+echo "$setup"
