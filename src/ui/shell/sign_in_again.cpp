@@ -48,6 +48,10 @@ SignInAgain::SignInAgain(AuthRepo &auth, LocalStorageRepo &store, AuthBloc &auth
 
 SignInAgain::~SignInAgain()
 {
+    // Calls still waiting for an answer end now, as after a sign-out,
+    // rather than wait forever for a dialog that is gone.
+    if (dialog_)
+        decide({SignInRenewalOutcome::Kind::signedOut, {}});
     delete dialog_.data();
 }
 

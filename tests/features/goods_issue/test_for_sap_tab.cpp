@@ -522,7 +522,13 @@ private Q_SLOTS:
 
         // The next call that meets the refusal asks again.
         QVERIFY(reloadWithF5());
-        QVERIFY(waitForModal(QStringLiteral("signInAgainDialog")));
+        QDialog *again = waitForModal(QStringLiteral("signInAgainDialog"));
+        QVERIFY(again);
+        QTest::keyClick(again, Qt::Key_Escape);
+        QDialog *last = waitForModal(QStringLiteral("errorMessageDialog"));
+        QVERIFY(last);
+        pressOk(last);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     // F5 in the grid, as a user back in the window after a dialog would press it.
