@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "app/console_output.h"
 #include "app/heap_tuning.h"
 #include "app/ready_report.h"
 #include "app/start_up.h"
@@ -6,7 +7,6 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <QSettings>
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -25,15 +25,15 @@ int main(int argc, char *argv[])
     const AppConfigResult loaded
         = loadAppConfig(arguments, QProcessEnvironment::systemEnvironment(), settings);
     if (!loaded.config) {
-        std::fprintf(stderr, "velmora: %s\n", qPrintable(loaded.error));
+        printErrorToConsole(QStringLiteral("velmora: ") + loaded.error + u'\n');
         return 2;
     }
     if (loaded.config->showHelp) {
-        std::fputs(qPrintable(loaded.config->helpText), stdout);
+        printToConsole(loaded.config->helpText);
         return 0;
     }
     if (loaded.config->showVersion) {
-        std::printf("velmora %s\n", VELMORA_VERSION);
+        printToConsole(QStringLiteral("velmora " VELMORA_VERSION "\n"));
         return 0;
     }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds VELMORA for Windows into build-windows/ with the prefix that
-# scripts/windows/setup-toolchain.sh provides, lays out a runnable folder
+# Cross-builds VELMORA and its test programs for Windows into build-windows/
+# with the prefix that scripts/windows/setup-toolchain.sh provides (CTest
+# runs the tests there under Wine: scripts/windows/test.sh), lays out a runnable folder
 # (velmora.exe, the Qt DLLs and plugins it loads, the MinGW runtime DLLs,
 # the icon) and packs it two ways:
 #   build-windows/velmora/                      the folder
@@ -16,8 +17,9 @@ bash scripts/windows/setup-toolchain.sh
 cmake -S . -B build-windows -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -Dsimdjson_DIR="$prefix/simdjson-3.0.1/lib/cmake/simdjson" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-windows --parallel "$(nproc)" --target velmora
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-test.sh" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+cmake --build build-windows --parallel "$(nproc)"
 
 version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist=build-windows/velmora
@@ -35,13 +37,8 @@ runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 cp "$runtime/libstdc++-6.dll" "$runtime/libgcc_s_seh-1.dll" \
     /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dist/"
 
-# The icon of the Start-menu entry and of Apps & features, from the same SVG.
-icons=$(mktemp -d)
-for size in 16 24 32 48 64 256; do
-    rsvg-convert -w "$size" -h "$size" -o "$icons/velmora-$size.png" assets/icons/velmora.svg
-done
-icotool -c -o "$dist/velmora.ico" "$icons"/velmora-*.png
-rm -rf "$icons"
+# The icon of the Start-menu entry and of Apps & features, as in velmora.exe.
+cp build-windows/app/velmora.ico "$dist/"
 
 zip=build-windows/velmora-$version-windows.zip
 rm -f "$zip"

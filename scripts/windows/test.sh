@@ -1,56 +1,54 @@
 #!/usr/bin/env bash
-# Runs the cross-built test programs (scripts/windows/build.sh --tests) under
-# Wine, in a private Wine prefix, with offscreen widgets; their loopback
-# servers run inside the programs. Prints one line per program and exits
-# non-zero when one fails.
-#   scripts/windows/test.sh [name...]   only the named programs
+# Runs the cross-built test programs (scripts/windows/build.sh) under Wine
+# with CTest, in a private Wine prefix with offscreen widgets, leaving out
+# the tests labelled "linux-only"; the Linux demo server, which some of them
+# start, is the native one from build/. Then installs the setup program
+# silently into that prefix and checks that the installed velmora.exe shows
+# its sign-in screen against the demo server (scripts/windows/installed_smoke.sh).
+#   scripts/windows/test.sh [ctest arguments, e.g. -R test_auth]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 prefix=${VELMORA_MINGW_PREFIX:-/opt/velmora-mingw}
 qt=$prefix/qt-6.4.2
 wine=/usr/lib/wine/wine64
-tests=build-windows/tests
 
-cmake -S . -B build-windows -DBUILD_TESTING=ON >/dev/null
+[ -f build-windows/build.ninja ] || bash scripts/windows/build.sh
 cmake --build build-windows --parallel "$(nproc)"
-
-# What the programs load, beside them.
-mkdir -p "$tests/platforms" "$tests/tls" "$tests/styles"
-for module in Core Gui Widgets Network Test Xml; do
-    cp -u "$qt/bin/Qt6$module.dll" "$tests/"
-done
-cp -u "$qt/plugins/platforms/qoffscreen.dll" "$qt/plugins/platforms/qwindows.dll" "$tests/platforms/"
-cp -u "$qt/plugins/tls/qschannelbackend.dll" "$tests/tls/"
-cp -u "$qt"/plugins/styles/*.dll "$tests/styles/"
-runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
-cp -u "$runtime/libstdc++-6.dll" "$runtime/libgcc_s_seh-1.dll" \
-    /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$tests/"
+# The native demo server the programs under Wine start, and the screenshot tool.
+cmake --build build --target velmora-demo-server screenshot >/dev/null 2>&1 || {
+    cmake -S . -B build -G Ninja >/dev/null
+    cmake --build build --target velmora-demo-server screenshot
+}
 
 sandbox=$(mktemp -d)
 trap '"${wine%64}server" -k 2>/dev/null || true; rm -rf "$sandbox"' EXIT
 export WINEPREFIX="$sandbox/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1
+# What the programs load: the Qt DLLs and plugins and the MinGW runtime, where
+# they are, as Windows paths on Wine's drive Z: (the Linux root).
+windows_path() { echo "Z:${1//\//\\}"; }
+runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
+export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
+export QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
 "$wine" wineboot --init >/dev/null 2>&1 || true
+# Wine passes no QT_* variable of the Linux environment to Windows programs:
+# offscreen widgets are asked for in the prefix's own environment instead.
+offscreen() { "$wine" reg "$1" 'HKCU\Environment' /v QT_QPA_PLATFORM "${@:2}" /f >/dev/null 2>&1; }
+offscreen add /d offscreen
+# Wine starts a Linux program a Windows program names, as Windows would an
+# .exe: the tests start the native demo server and openssl.
+export VELMORA_DEMO_SERVER="$(windows_path "$PWD/build/server/velmora-demo-server")"
+export VELMORA_LINUX_OPENSSL="$(windows_path /usr/bin/openssl)"
+export CTEST_OUTPUT_ON_FAILURE=1
 
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-    for program in "$tests"/test_*.exe; do
-        names+=("$(basename "$program" .exe)")
-    done
+status=0
+ctest --test-dir build-windows --label-exclude linux-only --output-on-failure \
+    --timeout 600 -j2 "$@" || status=$?
+# Wine cannot end the Linux programs it started: the demo servers, whose
+# data is in this run's Wine prefix, are ended here.
+pkill -f "velmora-demo-server .*$sandbox" 2>/dev/null || true
+if [ $# -eq 0 ]; then
+    offscreen delete # the installed program gets a real window
+    bash scripts/windows/installed_smoke.sh "$WINEPREFIX" || status=1
 fi
-failed=()
-for name in "${names[@]}"; do
-    start=$(date +%s)
-    # Results into a file: Wine's console and Qt's stdout do not always meet.
-    rm -f "$tests/$name.results.txt"
-    if (cd "$tests" && timeout 600 "$wine" "$name.exe" -o "$name.results.txt",txt >/dev/null 2>&1); then
-        echo "PASS $name ($(( $(date +%s) - start )) s)"
-    else
-        echo "FAIL $name ($(( $(date +%s) - start )) s)"
-        tr -d '\r' <"$tests/$name.results.txt" 2>/dev/null | grep -E "^(FAIL!|   Actual|   Expected|QFATAL|Totals)" \
-            | head -20 || true
-        failed+=("$name")
-    fi
-done
-[ ${#failed[@]} -eq 0 ] || { echo "failed under Wine: ${failed[*]}"; exit 1; }
+exit $status

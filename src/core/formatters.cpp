@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -12,7 +13,7 @@ struct Decimal
 {
     bool negative = false;
     std::string digits; // no leading zeros except a lone "0"
-    long exponent = 0;
+    std::int64_t exponent = 0; // 64 bits on every platform: long is 32 on Windows
 };
 
 [[noreturn]] void notANumber(const QString &text)
@@ -46,7 +47,7 @@ Decimal parseDecimal(const QString &original, const QString &text)
         notANumber(original);
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        long exponent = 0;
+        std::int64_t exponent = 0;
         const auto [end, error]
             = std::from_chars(s.data() + i + (s[i] == '+'), s.data() + s.size(), exponent);
         if (error != std::errc() || end == s.data() + i)
@@ -99,11 +100,11 @@ QString formatStringToDecimal(const QString &text)
     // Cents as a whole number: shift the digits to two decimals, rounding
     // half away from zero on the first dropped digit.
     std::string cents;
-    const long shift = d.exponent + 2;
+    const std::int64_t shift = d.exponent + 2;
     if (shift >= 0) {
         cents = d.digits + std::string(size_t(shift), '0');
     } else {
-        const long keep = long(d.digits.size()) + shift;
+        const std::int64_t keep = std::int64_t(d.digits.size()) + shift;
         cents = keep > 0 ? d.digits.substr(0, size_t(keep)) : "0";
         const char firstDropped = keep >= 0 ? d.digits[size_t(keep)] : '0';
         if (firstDropped >= '5')

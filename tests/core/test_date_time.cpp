@@ -1,7 +1,22 @@
 #include "core/date_time.h"
 #include "core/formatters.h"
 
+#include <QTimeZone>
 #include <QtTest>
+
+// The rest of the test function runs with `zone` as the local zone. Windows
+// keeps the zone in its own settings, not in TZ: there the test runs only
+// when the system is in that zone (the Windows run sets Europe/Berlin).
+#ifdef Q_OS_WIN
+#define IN_ZONE(zone)                                                                              \
+    if (QTimeZone::systemTimeZoneId() != QByteArray(zone))                                         \
+    QSKIP(qPrintable("the system's zone is " + QTimeZone::systemTimeZoneId() + ", not " + zone))
+#else
+#define IN_ZONE(zone)                                                                              \
+    const QByteArray zoneBefore = qgetenv("TZ");                                                   \
+    qputenv("TZ", zone);                                                                           \
+    auto restoreZone = qScopeGuard([zoneBefore] { qputenv("TZ", zoneBefore); })
+#endif
 
 class TestDateTime : public QObject
 {
@@ -65,6 +80,7 @@ private Q_SLOTS:
 
     void equalityNeedsSameInstantAndZoneKind()
     {
+        IN_ZONE("Asia/Manila");
         const auto utc = DateTime::parseIso8601(u"2024-03-07T06:00:00Z");
         const auto sameInstantLocal = DateTime::parseIso8601(u"2024-03-07T14:00:00"); // UTC+8
         QCOMPARE(utc->microsecondsSinceEpoch(), sameInstantLocal->microsecondsSinceEpoch());
@@ -114,9 +130,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, zone);
         QFETCH(QString, instant);
         QFETCH(QString, wallClock);
-        const QByteArray before = qgetenv("TZ");
-        qputenv("TZ", zone);
-        auto restore = qScopeGuard([before] { qputenv("TZ", before); });
+        IN_ZONE(zone);
         const auto utc = DateTime::parseIso8601(instant);
         QVERIFY(utc);
         const DateTime local
@@ -127,9 +141,7 @@ private Q_SLOTS:
 
     void anHourSkippedByDaylightSavingReadsAsTheHourAfter()
     {
-        const QByteArray zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        auto restore = qScopeGuard([zone] { qputenv("TZ", zone); });
+        IN_ZONE("Europe/Berlin");
         QFETCH(QString, text);
         QFETCH(QString, utc);
         const auto value = DateTime::parseIso8601(text);

@@ -28,12 +28,22 @@ bool makeCertificate(
     const QTemporaryDir &dir, const QString &commonName, const QString &subjectAltName)
 {
     QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
+    openssl.start(linuxProgram(QStringLiteral("openssl")),
         {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
             "/CN=" + commonName, "-addext", "subjectAltName=" + subjectAltName, "-keyout",
-            dir.filePath(QStringLiteral("cert.key")), "-out",
-            dir.filePath(QStringLiteral("cert.pem"))});
+            pathForLinuxProgram(dir.filePath(QStringLiteral("cert.key"))), "-out",
+            pathForLinuxProgram(dir.filePath(QStringLiteral("cert.pem")))});
+#ifdef Q_OS_WIN
+    // Wine cannot wait for the Linux openssl it started: its certificate,
+    // written last, is there when it is done.
+    for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(100)) {
+        if (!QSslCertificate::fromPath(dir.filePath(QStringLiteral("cert.pem"))).isEmpty())
+            return true;
+    }
+    return false;
+#else
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+#endif
 }
 
 } // namespace
@@ -135,8 +145,8 @@ private Q_SLOTS:
             dir, QStringLiteral("erp.example.com"), QStringLiteral("DNS:erp.example.com")));
         const QString cert = dir.filePath(QStringLiteral("cert.pem"));
         const QString key = dir.filePath(QStringLiteral("cert.key"));
-        DemoServerProcess server(
-            {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
+        DemoServerProcess server({QStringLiteral("--tls-cert"), pathForLinuxProgram(cert),
+            QStringLiteral("--tls-key"), pathForLinuxProgram(key)});
         QVERIFY(server.isReady());
         // Trusted authority, but the certificate names another host: refused all the same.
         HttpClientSettings trusting = HttpClientSettings::forServer(server.url());
@@ -157,8 +167,8 @@ private Q_SLOTS:
         QVERIFY(makeCertificate(dir, QStringLiteral("127.0.0.1"), QStringLiteral("IP:127.0.0.1")));
         const QString cert = dir.filePath(QStringLiteral("cert.pem"));
         const QString key = dir.filePath(QStringLiteral("cert.key"));
-        DemoServerProcess server(
-            {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
+        DemoServerProcess server({QStringLiteral("--tls-cert"), pathForLinuxProgram(cert),
+            QStringLiteral("--tls-key"), pathForLinuxProgram(key)});
         QVERIFY(server.isReady());
         QCOMPARE(server.url().scheme(), QStringLiteral("https"));
 

@@ -18,7 +18,9 @@ namespace {
 class CredentialManagerStore : public SecretStore
 {
 public:
-    static constexpr qsizetype partBytes = CRED_MAX_CREDENTIAL_BLOB_SIZE;
+    // CRED_MAX_CREDENTIAL_BLOB_SIZE of the Windows SDK since Vista; MinGW's
+    // header still has the 512 of Windows XP.
+    static constexpr qsizetype partBytes = 5 * 512;
 
     explicit CredentialManagerStore(QString service)
         : service_(std::move(service))

@@ -21,6 +21,9 @@ LayoutAutosave::LayoutAutosave(
         window_->installEventFilter(this);
     // Columns and panels are dragged with the mouse: a release may end one.
     qApp->installEventFilter(this);
+    // Windows ends a session with aboutToQuit and then ends the process:
+    // a change still waiting for the timer is written first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &LayoutAutosave::saveNow);
     saved_ = snapshot();
 }
 

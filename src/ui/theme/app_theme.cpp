@@ -1,6 +1,5 @@
 #include "ui/theme/app_theme.h"
 
-#include <QSettings>
 
 AccentPalette AccentPalette::fromAccent(const QColor &accent)
 {
@@ -15,19 +14,35 @@ AccentPalette AccentPalette::standardBlue()
         QColor(0x4c, 0xa0, 0xe0), QColor(0x60, 0xab, 0xe4)};
 }
 
+AccentPalette accentPaletteFromWindows(const WindowsAccentValues &values)
+{
+    const QByteArray &shades = values.accentPalette;
+    const bool hasShades = shades.size() >= 7 * 4;
+    const auto shade = [&shades](int index) {
+        const auto *rgba = reinterpret_cast<const uchar *>(shades.constData()) + index * 4;
+        return QColor(rgba[0], rgba[1], rgba[2]);
+    };
+    std::optional<QColor> accent;
+    if (values.accentColor) {
+        const quint32 abgr = *values.accentColor;
+        accent = QColor(abgr & 0xff, (abgr >> 8) & 0xff, (abgr >> 16) & 0xff);
+    } else if (hasShades) {
+        accent = shade(3);
+    }
+    if (!accent)
+        return AccentPalette::standardBlue();
+    if (!hasShades)
+        return AccentPalette::fromAccent(*accent);
+    return AccentPalette {shade(6), shade(5), shade(4), *accent, shade(2), shade(1), shade(0)};
+}
+
 AccentPalette systemAccentColor()
 {
 #ifdef Q_OS_WIN
-    // DWM keeps the accent as 0xAABBGGRR.
-    const QSettings dwm(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\DWM"),
-        QSettings::NativeFormat);
-    bool ok = false;
-    const quint32 abgr = dwm.value(QStringLiteral("AccentColor")).toUInt(&ok);
-    if (ok)
-        return AccentPalette::fromAccent(
-            QColor(abgr & 0xff, (abgr >> 8) & 0xff, (abgr >> 16) & 0xff));
-#endif
+    return accentPaletteFromWindows(readWindowsAccentValues());
+#else
     return AccentPalette::standardBlue();
+#endif
 }
 
 bool isDesktop()

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPalette>
 
+#include <optional>
+
 // Seven shades of the accent colour; "normal" is the accent itself.
 struct AccentPalette
 {
@@ -17,6 +19,22 @@ struct AccentPalette
 
 enum class ThemeMode { light, dark, system };
 enum class NavigationIndicators { sticky, end };
+
+// The accent as Windows keeps it for the current user: DWM's AccentColor
+// (0xAABBGGRR) and Explorer's AccentPalette (eight RGBA colours, lightest first).
+struct WindowsAccentValues
+{
+    std::optional<quint32> accentColor;
+    QByteArray accentPalette;
+};
+
+// The palette those values describe: "normal" from AccentColor, the other
+// shades from AccentPalette; what is missing is made from the accent, and
+// with neither value it is the standard blue.
+AccentPalette accentPaletteFromWindows(const WindowsAccentValues &values);
+
+// Reads the values above from the registry on Windows; none elsewhere.
+WindowsAccentValues readWindowsAccentValues();
 
 // The accent palette of the system on Windows; the standard blue elsewhere.
 AccentPalette systemAccentColor();

@@ -12,6 +12,12 @@
 #include <QUuid>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <wincred.h>
+#endif
+
 namespace {
 
 const QByteArray userJson = R"({"id": 7, "username": "ana", "fullname": "Ana Cruz",
@@ -22,6 +28,24 @@ QByteArray signInAnswer(const QByteArray &token = "\"top-token\"")
 {
     return "{\"data\": " + userJson + ", \"token\": " + token + "}";
 }
+
+#ifdef Q_OS_WIN
+// The size of every secret Credential Manager holds for `service`, by name.
+QMap<QString, qsizetype> credentialSizes(const QString &service)
+{
+    DWORD count = 0;
+    PCREDENTIALW *credentials = nullptr;
+    const std::wstring filter = (service + QStringLiteral("/*")).toStdWString();
+    if (!CredEnumerateW(filter.c_str(), 0, &count, &credentials))
+        return {};
+    QMap<QString, qsizetype> sizes;
+    for (DWORD i = 0; i < count; ++i)
+        sizes.insert(QString::fromWCharArray(credentials[i]->TargetName),
+            qsizetype(credentials[i]->CredentialBlobSize));
+    CredFree(credentials);
+    return sizes;
+}
+#endif
 
 } // namespace
 
@@ -107,6 +131,55 @@ private Q_SLOTS:
         auto afterSignOut = openStore();
         QVERIFY(!afterSignOut->read(LocalStorageRepo::userDataKey));
         QCOMPARE(afterSignOut->tokenText(), QStringLiteral("null"));
+    }
+
+    // Windows keeps at most 2,560 bytes in one credential: a sign-in with
+    // long tokens is still kept whole and restored.
+    void longTokensAreKeptWhole()
+    {
+        const QString token = QString(3000, u'a') + QStringLiteral(".b");
+        const QString innerToken(3000, u'c');
+        QByteArray answer = signInAnswer('"' + token.toLatin1() + '"');
+        answer.replace("inner-token", innerToken.toLatin1());
+        server->enqueue(CannedReply::json(answer));
+        auto store = openStore();
+        AuthRepo repo(*store, *loginApi);
+        awaitTask(repo.loginWithCredentials({"ana", "pw"}));
+        QVERIFY(repo.isLoggedIn());
+        awaitTask(store->flush());
+#ifdef Q_OS_WIN
+        const QMap<QString, qsizetype> sizes = credentialSizes(service);
+        QCOMPARE(sizes.keys().join(u' '),
+            (QStringList {service + "/access_token", service + "/access_token#2",
+                service + "/userData", service + "/userData#2"})
+                .join(u' '));
+        for (qsizetype size : sizes)
+            QVERIFY2(size <= 2560, qPrintable(QString::number(size))); // what Windows keeps
+#endif
+
+        auto nextRunStore = openStore();
+        QCOMPARE(nextRunStore->tokenText(), token);
+        AuthRepo nextRun(*nextRunStore, *loginApi);
+        nextRun.checkIfLoggedIn();
+        QVERIFY(nextRun.isLoggedIn());
+        QCOMPARE(nextRun.user()->token, innerToken);
+
+        // A shorter token written over it leaves no part of the longer behind.
+        nextRunStore->write(LocalStorageRepo::accessTokenKey, QStringLiteral("short"));
+        awaitTask(nextRunStore->flush());
+        QCOMPARE(openStore()->tokenText(), QStringLiteral("short"));
+#ifdef Q_OS_WIN
+        QCOMPARE(credentialSizes(service).keys().join(u' '),
+            (QStringList {service + "/access_token", service + "/userData",
+                service + "/userData#2"})
+                .join(u' '));
+#endif
+        awaitTask(nextRun.logout());
+        awaitTask(nextRunStore->flush());
+        QCOMPARE(openStore()->tokenText(), QStringLiteral("null"));
+#ifdef Q_OS_WIN
+        QCOMPARE(credentialSizes(service).keys().join(u' '), QString());
+#endif
     }
 
     // Whoever signs out while a sign-in waits for the server is never signed

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -63,18 +62,3 @@ void TerminationSignals::onReadable()
     Q_EMIT received(int(byte));
     QCoreApplication::exit(0);
 }
-
-#else
-
-// Windows ends a program by closing its windows (WM_CLOSE, WM_ENDSESSION),
-// which the window's own close handling serves.
-TerminationSignals::TerminationSignals(QObject *parent)
-    : QObject(parent)
-{ }
-
-TerminationSignals::~TerminationSignals() = default;
-
-void TerminationSignals::onReadable()
-{ }
-
-#endif

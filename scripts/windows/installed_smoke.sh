@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The setup program as a user's PC meets it, under Wine in a real X server:
+# installs build-windows/velmora-<version>-setup.exe silently for the
+# current user, starts the installed velmora.exe against the native demo
+# server, signs in by typing into its sign-in screen, checks that the server
+# issued a token (so the sign-in screen worked end to end), then uninstalls
+# silently and checks the program's folder is gone. Screenshots of the
+# sign-in screen and of the signed-in window go to build-windows/.
+#   scripts/windows/installed_smoke.sh WINEPREFIX
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+if [ -z "${INSIDE_X:-}" ]; then
+    INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1366x768x24" bash "$0" "$@"
+fi
+export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+setup=build-windows/velmora-$version-setup.exe
+
+work=$(mktemp -d)
+server=""
+app=""
+trap '[ -n "$app" ] && kill "$app" 2>/dev/null; [ -n "$server" ] && kill "$server" 2>/dev/null;
+      rm -rf "$work"' EXIT
+fail() { echo "installed program: $*" >&2; exit 1; }
+
+build/server/velmora-demo-server --port 0 --data "$work/demo.sqlite" --reset >"$work/server.out" 2>&1 &
+server=$!
+url=""
+for _ in $(seq 100); do
+    url=$(grep -m1 -o '^http://127\.0\.0\.1:[0-9]*$' "$work/server.out" || true)
+    [ -n "$url" ] && break
+    sleep 0.1
+done
+[ -n "$url" ] || fail "the demo server did not start: $(cat "$work/server.out")"
+
+"$wine" "$setup" /S || fail "the setup program failed"
+installed=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/VELMORA/velmora.exe' | head -n 1)
+[ -n "$installed" ] || fail "no velmora.exe under %LOCALAPPDATA%\\Programs\\VELMORA"
+
+"$wine" "$installed" --server "$url" >"$work/app.out" 2>&1 &
+app=$!
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^VELMORA$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled VELMORA appeared: $(tr -d '\r' <"$work/app.out")"
+sleep 2
+QT_QPA_PLATFORM=xcb build/tests/screenshot build-windows/installed-sign-in.png
+
+# The sign-in screen has the focus in its user name box.
+xdotool windowfocus --sync "$window"
+xdotool type --delay 50 demo
+xdotool key Tab
+xdotool type --delay 50 demo
+xdotool key Return
+tokens=0
+for _ in $(seq 100); do
+    tokens=$(python3 -c 'import sqlite3, sys
+print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM tokens").fetchone()[0])' \
+        "$work/demo.sqlite" 2>/dev/null || echo 0)
+    [ "$tokens" -gt 0 ] && break
+    sleep 0.1
+done
+[ "$tokens" -gt 0 ] || fail "typing demo/demo into the sign-in screen did not sign in"
+sleep 3
+QT_QPA_PLATFORM=xcb build/tests/screenshot build-windows/installed-signed-in.png
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+app=""
+
+uninstaller=$(dirname "$installed")/uninstall.exe
+"$wine" "$uninstaller" /S || fail "the uninstaller failed"
+for _ in $(seq 100); do
+    [ -e "$installed" ] || break
+    sleep 0.1
+done
+[ ! -e "$installed" ] || fail "velmora.exe is still there after uninstalling"
+echo "installed program: set up, signed in against $url, uninstalled;" \
+    "screenshots build-windows/installed-sign-in.png and installed-signed-in.png"
