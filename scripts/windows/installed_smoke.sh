@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
-# The setup program as a user's PC meets it, under Wine in a real X server:
-# installs build-windows/velmora-<version>-setup.exe silently for the
-# current user, starts the installed velmora.exe against the native demo
+# The setup program as a user's PC meets it, under Wine in a real X server
+# with a fresh Wine prefix of its own: installs
+# build-windows/velmora-<version>-setup.exe silently for the current user, starts the installed velmora.exe against the native demo
 # server, signs in by typing into its sign-in screen, checks that the server
 # issued a token (so the sign-in screen worked end to end), then uninstalls
 # silently and checks the program's folder is gone. Screenshots of the
 # sign-in screen and of the signed-in window go to build-windows/.
-#   scripts/windows/installed_smoke.sh WINEPREFIX
+#   scripts/windows/installed_smoke.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [ -z "${INSIDE_X:-}" ]; then
     INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1366x768x24" bash "$0" "$@"
 fi
-export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 setup=build-windows/velmora-$version-setup.exe
 
 work=$(mktemp -d)
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 server=""
 app=""
 trap '[ -n "$app" ] && kill "$app" 2>/dev/null; [ -n "$server" ] && kill "$server" 2>/dev/null;
-      rm -rf "$work"' EXIT
+      "${wine%64}server" -k 2>/dev/null; rm -rf "$work"' EXIT
+"$wine" wineboot --init >/dev/null 2>&1 || true
 fail() { echo "installed program: $*" >&2; exit 1; }
 
 build/server/velmora-demo-server --port 0 --data "$work/demo.sqlite" --reset >"$work/server.out" 2>&1 &

@@ -3,7 +3,7 @@
 # with CTest, in a private Wine prefix with offscreen widgets, leaving out
 # the tests labelled "linux-only"; the Linux demo server, which some of them
 # start, is the native one from build/. Then installs the setup program
-# silently into that prefix and checks that the installed velmora.exe shows
+# silently into a fresh prefix and checks that the installed velmora.exe shows
 # its sign-in screen against the demo server (scripts/windows/installed_smoke.sh).
 #   scripts/windows/test.sh [ctest arguments, e.g. -R test_auth]
 set -euo pipefail
@@ -24,17 +24,20 @@ cmake --build build --target velmora-demo-server screenshot >/dev/null 2>&1 || {
 sandbox=$(mktemp -d)
 trap '"${wine%64}server" -k 2>/dev/null || true; rm -rf "$sandbox"' EXIT
 export WINEPREFIX="$sandbox/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# What the programs load: the Qt DLLs and plugins and the MinGW runtime, where
+# What the programs load: the Qt DLLs (which find their plugins) and the MinGW runtime, where
 # they are, as Windows paths on Wine's drive Z: (the Linux root).
 windows_path() { echo "Z:${1//\//\\}"; }
 runtime=/usr/lib/gcc/x86_64-w64-mingw32/12-posix
 export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)"
-export QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
 "$wine" wineboot --init >/dev/null 2>&1 || true
 # Wine passes no QT_* variable of the Linux environment to Windows programs:
-# offscreen widgets are asked for in the prefix's own environment instead.
-offscreen() { "$wine" reg "$1" 'HKCU\Environment' /v QT_QPA_PLATFORM "${@:2}" /f >/dev/null 2>&1; }
-offscreen add /d offscreen
+# offscreen widgets, and the fonts they draw with (Debian's DejaVu), are
+# asked for in the prefix's own environment instead.
+qt_environment() {
+    "$wine" reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
+}
+qt_environment QT_QPA_PLATFORM offscreen
+qt_environment QT_QPA_FONTDIR "$(windows_path /usr/share/fonts/truetype/dejavu)"
 # Wine starts a Linux program a Windows program names, as Windows would an
 # .exe: the tests start the native demo server and openssl.
 export VELMORA_DEMO_SERVER="$(windows_path "$PWD/build/server/velmora-demo-server")"
@@ -48,7 +51,6 @@ ctest --test-dir build-windows --label-exclude linux-only --output-on-failure \
 # data is in this run's Wine prefix, are ended here.
 pkill -f "velmora-demo-server .*$sandbox" 2>/dev/null || true
 if [ $# -eq 0 ]; then
-    offscreen delete # the installed program gets a real window
-    bash scripts/windows/installed_smoke.sh "$WINEPREFIX" || status=1
+    bash scripts/windows/installed_smoke.sh || status=1
 fi
 exit $status

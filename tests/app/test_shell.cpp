@@ -170,7 +170,12 @@ private Q_SLOTS:
 
         f->store->remove(LocalStorageRepo::userDataKey);
         f->store->remove(LocalStorageRepo::accessTokenKey);
-        f->server->enqueue(CannedReply::json("{\"data\": " + userJson + ", \"token\": \"t1\"}"));
+        // By path: the first run's page load may reach the server only now.
+        f->server->setHandler([](const RecordedRequest &request) {
+            if (request.path == QLatin1String("/api/auth/login"))
+                return CannedReply::json("{\"data\": " + userJson + ", \"token\": \"t1\"}");
+            return CannedReply::json(R"({"data": [], "pagination": null})");
+        });
         startApp(QStringLiteral("login"));
         QCOMPARE(app->router().topLevelStack(), QStringList {Routes::login});
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("usernameBox")), QStringLiteral("ana"));

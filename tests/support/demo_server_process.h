@@ -11,7 +11,6 @@
 #include <QThread>
 #include <QUrl>
 
-
 // The demo server as a subprocess on a free port with fresh data.
 class DemoServerProcess
 {
@@ -74,10 +73,22 @@ public:
         process_.waitForFinished(5000);
     }
 
-    QUrl url() const { return url_; }
-    quint16 port() const { return quint16(url_.port()); }
-    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
-    bool isReady() const { return url_.isValid(); }
+    QUrl url() const
+    {
+        return url_;
+    }
+    quint16 port() const
+    {
+        return quint16(url_.port());
+    }
+    QString errors()
+    {
+        return QString::fromUtf8(process_.readAllStandardError());
+    }
+    bool isReady() const
+    {
+        return url_.isValid();
+    }
 
 private:
     static quint16 freePort()

@@ -35,5 +35,6 @@ inline QString pathForLinuxProgram(const QString &path)
 // scripts/windows/test.sh names it in VELMORA_LINUX_<NAME>.
 inline QString linuxProgram(const QString &name)
 {
-    return qEnvironmentVariable(qPrintable(QStringLiteral("VELMORA_LINUX_") + name.toUpper()), name);
+    return qEnvironmentVariable(
+        qPrintable(QStringLiteral("VELMORA_LINUX_") + name.toUpper()), name);
 }

@@ -130,6 +130,7 @@ void TestHttpServer::respond(QTcpSocket *socket, const CannedReply &reply)
         return;
     case CannedReply::Action::Hold:
         held_.push_back(socket);
+        heldRequests_.push_back(requests_.isEmpty() ? RecordedRequest {} : requests_.last());
         return;
     case CannedReply::Action::ResetMidBody: {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
@@ -182,6 +183,7 @@ void TestHttpServer::answerHeld(int index, const CannedReply &reply)
 {
     QPointer<QTcpSocket> socket = held_.at(size_t(index));
     held_.erase(held_.begin() + index);
+    heldRequests_.erase(heldRequests_.begin() + index);
     if (socket)
         respond(socket, reply);
 }

@@ -98,6 +98,9 @@ public:
     int heldCount() const { return int(held_.size()); }
     // Answers the held request at `index` (arrival order among those still held).
     void answerHeld(int index, const CannedReply &reply);
+    // The held request at `index`: calls on several connections may arrive
+    // in any order.
+    const RecordedRequest &heldRequest(int index) const { return heldRequests_.at(size_t(index)); }
 
     // Stops accepting and drops every open connection, so the next call is
     // refused; resumeListening() opens the same port again.
@@ -122,6 +125,7 @@ private:
     QList<RecordedRequest> requests_;
     QMap<QTcpSocket *, QByteArray> buffers_;
     std::deque<QPointer<QTcpSocket>> held_;
+    std::deque<RecordedRequest> heldRequests_; // beside held_
 };
 
 Q_DECLARE_METATYPE(CannedReply)

@@ -21,8 +21,8 @@ QByteArray paletteBytes(const QList<QRgb> &colours)
     return bytes;
 }
 
-const QList<QRgb> explorerShades {0x99ebff, 0x4cc2ff, 0x0091f8, 0x0078d4, 0x005fb8, 0x004275,
-    0x002642, 0x88179b};
+const QList<QRgb> explorerShades {
+    0x99ebff, 0x4cc2ff, 0x0091f8, 0x0078d4, 0x005fb8, 0x004275, 0x002642, 0x88179b};
 
 QStringList names(const AccentPalette &palette)
 {
@@ -57,25 +57,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         const QByteArray shades = paletteBytes(explorerShades);
         // DWM's AccentColor is 0xAABBGGRR: 0xff1a2b3c is #3c2b1a.
-        QTest::newRow("accent and shades")
-            << WindowsAccentValues {0xff1a2b3cu, shades}
-            << QStringList {"#002642", "#004275", "#005fb8", "#3c2b1a", "#0091f8", "#4cc2ff",
-                   "#99ebff"};
+        QTest::newRow("accent and shades") << WindowsAccentValues {0xff1a2b3cu, shades}
+                                           << QStringList {"#002642", "#004275", "#005fb8",
+                                                  "#3c2b1a", "#0091f8", "#4cc2ff", "#99ebff"};
         QTest::newRow("shades only: the accent is the fourth")
             << WindowsAccentValues {std::nullopt, shades}
-            << QStringList {"#002642", "#004275", "#005fb8", "#0078d4", "#0091f8", "#4cc2ff",
-                   "#99ebff"};
-        QTest::newRow("accent only: shades made from it")
-            << WindowsAccentValues {0xff1a2b3cu, {}}
-            << names(AccentPalette::fromAccent(QColor(0x3c, 0x2b, 0x1a)));
-        QTest::newRow("shades cut short are not read")
-            << WindowsAccentValues {0xff1a2b3cu, shades.left(20)}
-            << names(AccentPalette::fromAccent(QColor(0x3c, 0x2b, 0x1a)));
+            << QStringList {
+                   "#002642", "#004275", "#005fb8", "#0078d4", "#0091f8", "#4cc2ff", "#99ebff"};
+        QTest::newRow("accent only: shades made from it") << WindowsAccentValues {
+            0xff1a2b3cu, {}} << names(AccentPalette::fromAccent(QColor(0x3c, 0x2b, 0x1a)));
+        QTest::newRow("shades cut short are not read") << WindowsAccentValues {0xff1a2b3cu,
+            shades.left(20)} << names(AccentPalette::fromAccent(QColor(0x3c, 0x2b, 0x1a)));
         QTest::newRow("nothing: the standard blue")
             << WindowsAccentValues {} << names(AccentPalette::standardBlue());
-        QTest::newRow("short shades alone: the standard blue")
-            << WindowsAccentValues {std::nullopt, shades.left(8)}
-            << names(AccentPalette::standardBlue());
+        QTest::newRow("short shades alone: the standard blue") << WindowsAccentValues {
+            std::nullopt, shades.left(8)} << names(AccentPalette::standardBlue());
     }
 
     void paletteFromWhatWindowsKeeps()
@@ -101,18 +97,18 @@ private Q_SLOTS:
         });
         removeAccentValues();
         const DWORD abgr = 0xff1a2b3c;
-        QCOMPARE(RegSetKeyValueW(HKEY_CURRENT_USER, dwmKey, L"AccentColor", REG_DWORD, &abgr,
-                     sizeof abgr),
+        QCOMPARE(RegSetKeyValueW(
+                     HKEY_CURRENT_USER, dwmKey, L"AccentColor", REG_DWORD, &abgr, sizeof abgr),
             LSTATUS(ERROR_SUCCESS));
-        QCOMPARE(names(systemAccentColor()),
-            names(AccentPalette::fromAccent(QColor(0x3c, 0x2b, 0x1a))));
+        QCOMPARE(
+            names(systemAccentColor()), names(AccentPalette::fromAccent(QColor(0x3c, 0x2b, 0x1a))));
         const QByteArray shades = paletteBytes(explorerShades);
         QCOMPARE(RegSetKeyValueW(HKEY_CURRENT_USER, accentKey, L"AccentPalette", REG_BINARY,
                      shades.constData(), DWORD(shades.size())),
             LSTATUS(ERROR_SUCCESS));
         QCOMPARE(names(systemAccentColor()),
-            (QStringList {"#002642", "#004275", "#005fb8", "#3c2b1a", "#0091f8", "#4cc2ff",
-                "#99ebff"}));
+            (QStringList {
+                "#002642", "#004275", "#005fb8", "#3c2b1a", "#0091f8", "#4cc2ff", "#99ebff"}));
         removeAccentValues();
         QCOMPARE(names(systemAccentColor()), names(AccentPalette::standardBlue()));
 #else

@@ -1,6 +1,5 @@
 #include "ui/theme/app_theme.h"
 
-
 AccentPalette AccentPalette::fromAccent(const QColor &accent)
 {
     return AccentPalette {accent.darker(175), accent.darker(150), accent.darker(125), accent,

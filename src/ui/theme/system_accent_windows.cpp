@@ -26,8 +26,8 @@ QByteArray readUserValue(const wchar_t *key, const wchar_t *name, DWORD allowedT
 WindowsAccentValues readWindowsAccentValues()
 {
     WindowsAccentValues values;
-    const QByteArray color = readUserValue(
-        L"Software\\Microsoft\\Windows\\DWM", L"AccentColor", RRF_RT_REG_DWORD);
+    const QByteArray color
+        = readUserValue(L"Software\\Microsoft\\Windows\\DWM", L"AccentColor", RRF_RT_REG_DWORD);
     if (color.size() == sizeof(DWORD)) {
         DWORD abgr = 0;
         memcpy(&abgr, color.constData(), sizeof abgr);

@@ -30,19 +30,23 @@ QByteArray signInAnswer(const QByteArray &token = "\"top-token\"")
 }
 
 #ifdef Q_OS_WIN
-// The size of every secret Credential Manager holds for `service`, by name.
+// The size of every secret Credential Manager holds for `service`, by name:
+// each key's parts, read one after the other until one is missing (Wine's
+// CredEnumerateW is not to be trusted after a credential shrank).
 QMap<QString, qsizetype> credentialSizes(const QString &service)
 {
-    DWORD count = 0;
-    PCREDENTIALW *credentials = nullptr;
-    const std::wstring filter = (service + QStringLiteral("/*")).toStdWString();
-    if (!CredEnumerateW(filter.c_str(), 0, &count, &credentials))
-        return {};
     QMap<QString, qsizetype> sizes;
-    for (DWORD i = 0; i < count; ++i)
-        sizes.insert(QString::fromWCharArray(credentials[i]->TargetName),
-            qsizetype(credentials[i]->CredentialBlobSize));
-    CredFree(credentials);
+    for (const QString &key : {LocalStorageRepo::accessTokenKey, LocalStorageRepo::userDataKey}) {
+        for (int part = 1; part < 100; ++part) {
+            const QString name
+                = service + u'/' + key + (part > 1 ? QStringLiteral("#%1").arg(part) : QString());
+            PCREDENTIALW credential = nullptr;
+            if (!CredReadW(name.toStdWString().c_str(), CRED_TYPE_GENERIC, 0, &credential))
+                break;
+            sizes.insert(name, qsizetype(credential->CredentialBlobSize));
+            CredFree(credential);
+        }
+    }
     return sizes;
 }
 #endif
@@ -151,7 +155,7 @@ private Q_SLOTS:
         const QMap<QString, qsizetype> sizes = credentialSizes(service);
         QCOMPARE(sizes.keys().join(u' '),
             (QStringList {service + "/access_token", service + "/access_token#2",
-                service + "/userData", service + "/userData#2"})
+                 service + "/userData", service + "/userData#2"})
                 .join(u' '));
         for (qsizetype size : sizes)
             QVERIFY2(size <= 2560, qPrintable(QString::number(size))); // what Windows keeps
@@ -170,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(openStore()->tokenText(), QStringLiteral("short"));
 #ifdef Q_OS_WIN
         QCOMPARE(credentialSizes(service).keys().join(u' '),
-            (QStringList {service + "/access_token", service + "/userData",
-                service + "/userData#2"})
+            (QStringList {
+                 service + "/access_token", service + "/userData", service + "/userData#2"})
                 .join(u' '));
 #endif
         awaitTask(nextRun.logout());

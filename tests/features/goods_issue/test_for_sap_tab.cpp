@@ -816,7 +816,9 @@ private Q_SLOTS:
         QStringList queries;
         for (const auto &r : f->server->requests())
             queries << QString::fromUtf8(r.rawQuery);
-        QCOMPARE(queries, (QStringList {"", "q=N", "q=NO", ""}));
+        // One call per keystroke; calls on several connections may arrive in any order.
+        queries.sort();
+        QCOMPARE(queries, (QStringList {"", "", "q=N", "q=NO"}));
         auto *list = QApplication::activeModalWidget()->findChild<QListWidget *>(
             QStringLiteral("branchList"));
         QTRY_COMPARE(list->count(), 2);
@@ -832,14 +834,17 @@ private Q_SLOTS:
         auto *search = QApplication::activeModalWidget()->findChild<QLineEdit *>(
             QStringLiteral("branchSearchBox"));
         const QString typed = QStringLiteral("A&B=C+D#E%F G ñ 北");
-        const auto lastSearch = [this] {
-            const RecordedRequest last
-                = f->server->requests().value(f->server->requests().size() - 1);
-            return last.query.isEmpty() ? QString() : last.query.first().second;
+        // The calls go on several connections and may arrive in any order.
+        const auto searchFor = [this](const QString &text) -> std::optional<RecordedRequest> {
+            for (const RecordedRequest &request : f->server->requests()) {
+                if (!request.query.isEmpty() && request.query.first().second == text)
+                    return request;
+            }
+            return std::nullopt;
         };
         search->setText(typed);
-        QTRY_COMPARE(lastSearch(), typed);
-        const RecordedRequest &request = f->server->requests().last();
+        QTRY_VERIFY(searchFor(typed));
+        const RecordedRequest request = *searchFor(typed);
         QCOMPARE(request.query.size(), 1);
         QCOMPARE(request.query.first().first, QStringLiteral("q"));
         // '+' is sent encoded, so no server can read it as a space.
@@ -851,7 +856,7 @@ private Q_SLOTS:
         search->selectAll();
         search->paste();
         QCOMPARE(search->text(), QString(100, u'x'));
-        QTRY_COMPARE(lastSearch(), search->text());
+        QTRY_VERIFY(searchFor(search->text()));
     }
 
     void sapNumbersTooLargeAreRefusedReadably_data()
@@ -971,10 +976,13 @@ private Q_SLOTS:
         QTest::keyClicks(
             dialog->findChild<QLineEdit *>(QStringLiteral("branchSearchBox")), QStringLiteral("N"));
         QTRY_VERIFY(f->server->heldCount() >= 2);
-        const int held = f->server->heldCount();
-        // The newest search answers first, then the older one arrives late.
+        // The newest search ("N") answers first, then an older one arrives late;
+        // the calls may have reached the server in either order.
+        int newest = 0;
+        while (!f->server->heldRequest(newest).rawQuery.contains("N"))
+            ++newest;
         f->server->answerHeld(
-            held - 1, CannedReply::json(R"({"data": [{"id": 2, "code": "NORTH"}]})"));
+            newest, CannedReply::json(R"({"data": [{"id": 2, "code": "NORTH"}]})"));
         QTRY_COMPARE(list->count(), 1);
         f->server->answerHeld(0,
             CannedReply::json(

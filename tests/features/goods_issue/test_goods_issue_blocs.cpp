@@ -126,12 +126,15 @@ private Q_SLOTS:
         const CannedReply older = olderFails ? CannedReply::text("", 500, "Internal Server Error")
                                              : CannedReply::json(page({20}, 60));
         const CannedReply newer = CannedReply::json(page({30}, 60));
+        // The two calls go on two connections: either may reach the server first.
+        const int newerIndex = f->server->requests().at(0).rawQuery.contains("page=3") ? 0 : 1;
+        const int olderIndex = 1 - newerIndex;
         if (newerAnswersFirst) {
-            f->server->answerHeld(1, newer);
+            f->server->answerHeld(newerIndex, newer);
             QVERIFY(settle(bloc, FetchingStatus::loading));
             f->server->answerHeld(0, older);
         } else {
-            f->server->answerHeld(0, older);
+            f->server->answerHeld(olderIndex, older);
             QTest::qWait(100);
             QCOMPARE(bloc.state().status, FetchingStatus::loading);
             f->server->answerHeld(0, newer);
