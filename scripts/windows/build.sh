@@ -14,7 +14,9 @@ prefix=${VELMORA_MINGW_PREFIX:-/opt/velmora-mingw}
 qt=$prefix/qt-6.4.2
 bash scripts/windows/setup-toolchain.sh
 
-cmake -S . -B build-windows -G Ninja \
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-windows -G Ninja "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -Dsimdjson_DIR="$prefix/simdjson-3.0.1/lib/cmake/simdjson" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-test.sh" \
