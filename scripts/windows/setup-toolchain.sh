@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Provides the Windows (x86_64-w64-mingw32) cross toolchain, once per machine:
-# Debian's MinGW-w64 compilers, NSIS and Wine, and in a prefix outside the
+# Debian's MinGW-w64 compilers, NSIS and Wine (and what the Wine run needs:
+# Xvfb, xdotool, fonts), and in a prefix outside the
 # clone (/opt/velmora-mingw, or $VELMORA_MINGW_PREFIX) Qt 6.4.2 base and
 # simdjson built from Debian's source packages against Debian's host Qt
 # tools of the same version.
@@ -20,7 +21,8 @@ SUDO=""
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine64 cmake ninja-build ccache
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-l10n-tools qcoro-qt6-dev
-    librsvg2-bin icoutils zip xz-utils dpkg-dev)
+    librsvg2-bin icoutils zip xz-utils dpkg-dev
+    xvfb xauth xdotool procps python3 fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' \
