@@ -37,11 +37,8 @@ AccentPalette accentPaletteFromWindows(const WindowsAccentValues &values)
 
 AccentPalette systemAccentColor()
 {
-#ifdef Q_OS_WIN
+    // Elsewhere no values are read, which gives the standard blue.
     return accentPaletteFromWindows(readWindowsAccentValues());
-#else
-    return AccentPalette::standardBlue();
-#endif
 }
 
 bool isDesktop()
