@@ -74,7 +74,12 @@ AppConfigResult loadAppConfig(
     const QCommandLineOption routeOption(QStringLiteral("route"),
         QStringLiteral("Open this page first, for example bom (sign-in still comes first)."),
         QStringLiteral("PATH"));
+    const QCommandLineOption proxyOption(QStringLiteral("proxy"),
+        QStringLiteral("The proxy for calls to the server: system (the default), none, or "
+                       "http://host:port."),
+        QStringLiteral("PROXY"));
     parser.addOption(serverOption);
+    parser.addOption(proxyOption);
     parser.addOption(caOption);
     parser.addOption(routeOption);
 
@@ -110,6 +115,18 @@ AppConfigResult loadAppConfig(
     if (!urlError.isEmpty())
         return {std::nullopt, urlError};
     config.http.baseUrl = url;
+
+    QString proxyText = QStringLiteral("system");
+    if (parser.isSet(proxyOption))
+        proxyText = parser.value(proxyOption);
+    else if (environment.contains(QStringLiteral("VELMORA_PROXY")))
+        proxyText = environment.value(QStringLiteral("VELMORA_PROXY"));
+    else if (settings.contains(QStringLiteral("network/proxy")))
+        proxyText = settings.value(QStringLiteral("network/proxy")).toString();
+    auto [proxy, proxyError] = ProxySetting::parse(proxyText);
+    if (!proxyError.isEmpty())
+        return {std::nullopt, proxyError};
+    config.http.proxy = proxy;
 
     QString caPath = parser.value(caOption);
     if (caPath.isEmpty())

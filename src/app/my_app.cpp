@@ -4,6 +4,7 @@
 #include "ui/shell/layout_memory.h"
 #include "ui/shell/loading_overlay.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/proxy_sign_in.h"
 #include "ui/shell/responsive_layer.h"
 #include "ui/shell/sign_in_again.h"
 #include "ui/shell/unsaved_work.h"
@@ -83,6 +84,10 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     signInAgain_ = std::make_unique<SignInAgain>(
         dependencies.auth, dependencies.store, *authBloc_, window_.get(), &unsavedWork_);
     api_.setSignInRenewal(signInAgain_.get());
+    // A proxy that asks for a password is answered the same way.
+    ProxyAuthentication &proxyAuthentication = api_.client().proxyAuthentication();
+    proxySignIn_ = std::make_unique<ProxySignIn>(dependencies.store, window_.get());
+    proxyAuthentication.setPrompt(proxySignIn_.get());
     // A sign-in that could not be kept must not go unnoticed.
     connect(&dependencies.store, &LocalStorageRepo::persistFailed, window_.get(),
         [window = window_.get()](const QString &reason, bool removal) {
@@ -104,6 +109,8 @@ MyApp::~MyApp()
     }
     api_.setSignInRenewal(nullptr); // the API outlives this application object
     signInAgain_.reset();
+    api_.client().proxyAuthentication().setPrompt(nullptr);
+    proxySignIn_.reset();
     window_.reset(); // pages go first: they refer to everything else
 }
 

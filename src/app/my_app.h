@@ -13,6 +13,7 @@ class BaseAPI;
 class LocalStorageRepo;
 class ResponsiveLayer;
 class SignInAgain;
+class ProxySignIn;
 class LayoutMemory;
 class LayoutAutosave;
 class QSettings;
@@ -77,6 +78,7 @@ private:
     ResponsiveLayer *responsive_;
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<SignInAgain> signInAgain_;
+    std::unique_ptr<ProxySignIn> proxySignIn_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<LayoutMemory> layout_;
     std::unique_ptr<LayoutAutosave> autosave_;

@@ -103,6 +103,66 @@ private Q_SLOTS:
             QCOMPARE(result.config->http.maxAnswerBytes, qint64(16) << 20);
     }
 
+    void proxySetting_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("shown"); // what the About dialog shows of it
+        QTest::newRow("system") << "system" << true << "system";
+        QTest::newRow("none, any case") << " None " << true << "none";
+        QTest::newRow("host and port")
+            << "http://proxy.office.lan:3128" << true << "http://proxy.office.lan:3128";
+        QTest::newRow("trailing slash")
+            << "http://10.0.0.1:8080/" << true << "http://10.0.0.1:8080";
+        QTest::newRow("ipv6") << "http://[::1]:3128" << true << "http://[::1]:3128";
+        QTest::newRow("user and password")
+            << "http://anna:s%40cret@proxy:3128" << true << "http://proxy:3128";
+        QTest::newRow("no port") << "http://proxy.office.lan" << false << "";
+        QTest::newRow("https proxy") << "https://proxy:3128" << false << "";
+        QTest::newRow("socks") << "socks5://proxy:1080" << false << "";
+        QTest::newRow("path") << "http://proxy:3128/pac" << false << "";
+        QTest::newRow("bare host") << "proxy:3128" << false << "";
+        QTest::newRow("empty") << "" << false << "";
+    }
+
+    void proxySetting()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        QFETCH(QString, shown);
+        const AppConfigResult result = load({"--proxy", value});
+        QCOMPARE(bool(result.config), accepted);
+        if (accepted) {
+            QCOMPARE(result.config->http.proxy.displayText(), shown);
+        } else {
+            QVERIFY2(
+                result.error.startsWith(QLatin1String("Invalid proxy")), qPrintable(result.error));
+            QVERIFY(!result.error.contains(u'\n'));
+        }
+    }
+
+    void proxyPrecedenceAndSecrets()
+    {
+        const QString env = QStringLiteral("VELMORA_PROXY=http://env-proxy:8080");
+        const QList<std::pair<QString, QString>> file {{"network/proxy", "none"}};
+        QCOMPARE(load({"--proxy", "http://cli-proxy:3128"}, {env}, {}, file)
+                     .config->http.proxy.displayText(),
+            "http://cli-proxy:3128");
+        QCOMPARE(
+            load({}, {env}, {}, file).config->http.proxy.displayText(), "http://env-proxy:8080");
+        QCOMPARE(load({}, {}, {}, file).config->http.proxy.displayText(), "none");
+        QCOMPARE(load({}).config->http.proxy.mode, ProxySetting::Mode::system);
+
+        // The user name and password of a proxy URL are used, never repeated.
+        const ProxySetting withUser
+            = load({"--proxy", "http://anna:s%40cret@proxy:3128"}).config->http.proxy;
+        QCOMPARE(withUser.user, "anna");
+        QCOMPARE(withUser.password, "s@cret");
+        const AppConfigResult refused = load({}, {"VELMORA_PROXY=https://anna:s3cret@proxy:3128"});
+        QVERIFY(!refused.config);
+        QVERIFY2(!refused.error.contains(QLatin1String("s3cret")), qPrintable(refused.error));
+    }
+
     void caCertificateFile()
     {
         const AppConfigResult missing = load({"--ca-cert", dir.filePath("none.pem")});

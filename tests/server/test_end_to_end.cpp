@@ -6,6 +6,7 @@
 #include "demo_server_process.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
 #include "modal_dialogs.h"
+#include "test_certificate.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/shell/loading_overlay.h"
 #include "ui/shell/main_window.h"
@@ -19,34 +20,6 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QtTest>
-
-namespace {
-
-// A self-signed certificate and its key in `dir` as cert.pem and cert.key,
-// for `commonName` and `subjectAltName`; false when openssl fails.
-bool makeCertificate(
-    const QTemporaryDir &dir, const QString &commonName, const QString &subjectAltName)
-{
-    QProcess openssl;
-    openssl.start(linuxProgram(QStringLiteral("openssl")),
-        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-            "/CN=" + commonName, "-addext", "subjectAltName=" + subjectAltName, "-keyout",
-            pathForLinuxProgram(dir.filePath(QStringLiteral("cert.key"))), "-out",
-            pathForLinuxProgram(dir.filePath(QStringLiteral("cert.pem")))});
-#ifdef Q_OS_WIN
-    // Wine cannot wait for the Linux openssl it started: its certificate,
-    // written last, is there when it is done.
-    for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(100)) {
-        if (!QSslCertificate::fromPath(dir.filePath(QStringLiteral("cert.pem"))).isEmpty())
-            return true;
-    }
-    return false;
-#else
-    return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
-#endif
-}
-
-} // namespace
 
 // The client in this process against the demo server as another process.
 class TestEndToEnd : public QObject

@@ -1,11 +1,14 @@
 #include "data/http/http_client.h"
 #include "core/done_notifier.h"
 #include "data/http/http_client_error.h"
+#include "data/http/proxy_choice.h"
+#include "data/http/proxy_probe.h"
 #include "data/http/reason_phrases.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -39,6 +42,9 @@ bool neverReachedServer(QNetworkReply::NetworkError error)
         return false;
     }
 }
+
+// Each is a question to the person at the computer; more means something is wrong.
+constexpr int maxProxyRefusals = 10;
 
 bool isRedirect(int status)
 {
@@ -173,6 +179,125 @@ void armDeadline(QNetworkReply *reply, std::chrono::milliseconds deadline, bool 
     });
 }
 
+QString hostAndPort(const QUrl &url)
+{
+    return proxyAddressText(
+        url.host(), quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80)));
+}
+
+// Failures that Qt reports for any unexpected answer to CONNECT, where only
+// the proxy's own status line tells what happened.
+bool mayBeTunnelRefusal(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A failure on the way through a proxy, in words that name it; empty when the
+// failure was not the proxy's.
+QString proxyFailureText(QNetworkReply::NetworkError error, const QString &proxy,
+    const QUrl &target, const std::optional<ProxyTunnelAnswer> &answer)
+{
+    using Reach = ProxyTunnelAnswer::Reach;
+    const auto says = [&](const char *text) {
+        return QCoreApplication::translate("HttpClient", text).arg(proxy);
+    };
+    // Qt reports a proxy that is down as a refused connection to the server
+    // when it was to open a tunnel: the proxy itself tells which.
+    if (error == QNetworkReply::ProxyConnectionRefusedError
+        || (answer && answer->reach == Reach::refused))
+        return says("The proxy %1 refused the connection.");
+    if (error == QNetworkReply::ProxyNotFoundError || (answer && answer->reach == Reach::notFound))
+        return says("The proxy %1 was not found: its name is not known on this network.");
+    if (error == QNetworkReply::ProxyTimeoutError || (answer && answer->reach == Reach::silent))
+        return says("The proxy %1 did not answer in time.");
+    const QString server = hostAndPort(target);
+    if (answer && answer->status == 200)
+        return {}; // the tunnel was open: what failed lay beyond the proxy
+    if (answer && answer->status != 0) {
+        const QString said
+            = QStringLiteral("%1 %2").arg(answer->status).arg(answer->reason).trimmed();
+        // 404 and 5xx: the proxy tried and could not reach the server.
+        if (answer->status == 404 || answer->status >= 500)
+            return QCoreApplication::translate(
+                "HttpClient", "The proxy %1 could not reach %2 (%3).")
+                .arg(proxy, server, said);
+        return QCoreApplication::translate(
+            "HttpClient", "The proxy %1 refused the connection to %2 (%3).")
+            .arg(proxy, server, said);
+    }
+    switch (error) {
+    case QNetworkReply::ProxyConnectionClosedError:
+        return says("The proxy %1 closed the connection before it answered.");
+    case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+        return QCoreApplication::translate(
+            "HttpClient", "The proxy %1 refused the connection to %2.")
+            .arg(proxy, server);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QCoro::Task<HttpClient::ProxyFailure> HttpClient::judgeProxyFailure(
+    QNetworkReply::NetworkError error, const QNetworkProxy &proxyRef, const QUrl &urlRef,
+    const std::optional<ProxyCredentials> &sentRef, int &refusals)
+{
+    const QNetworkProxy proxy = proxyRef;
+    const QUrl url = urlRef;
+    const std::optional<ProxyCredentials> sent = sentRef;
+    const std::shared_ptr<const bool> alive = alive_;
+    const QString address = proxyAddressText(proxy);
+
+    bool credentialsRefused = error == QNetworkReply::ProxyAuthenticationRequiredError;
+    std::optional<ProxyTunnelAnswer> answer;
+    if (!credentialsRefused && url.scheme() == QLatin1String("https")
+        && mayBeTunnelRefusal(error)) {
+        auto asking = askProxyForTunnel(proxy, hostAndPort(url), std::chrono::seconds(10));
+        answer = co_await std::move(asking);
+        if (!*alive)
+            co_return ProxyFailure {};
+        credentialsRefused = answer->refusedCredentials();
+    }
+    if (!credentialsRefused)
+        co_return ProxyFailure {false, proxyFailureText(error, address, url, answer),
+            neverReachedServer(error) || (answer && answer->status != 0 && answer->status != 200)};
+
+    // The proxy let nothing through: the call is repeated once the person
+    // at the computer has given its user name and password.
+    if (++refusals <= maxProxyRefusals) {
+        auto asking = proxyAuthentication_.afterRefusal(address, sent);
+        const std::optional<ProxyCredentials> next = co_await std::move(asking);
+        if (!*alive)
+            co_return ProxyFailure {};
+        if (next)
+            co_return ProxyFailure {true, {}, true};
+    }
+    co_return ProxyFailure {false,
+        sent ? QCoreApplication::translate(
+            "HttpClient", "The proxy %1 refused the user name and password.")
+                   .arg(address)
+             : QCoreApplication::translate("HttpClient",
+                 "The proxy %1 asks for a user name and password, and none was given.")
+                   .arg(address),
+        true};
+}
+
+namespace {
+
 HttpResponse readResponse(QNetworkReply *reply, AnswerReader &reader)
 {
     HttpResponse response;
@@ -194,7 +319,13 @@ HttpResponse readResponse(QNetworkReply *reply, AnswerReader &reader)
 HttpClient::HttpClient(HttpClientSettings settings)
     : settings_(std::move(settings))
     , network_(std::make_unique<QNetworkAccessManager>())
+    , proxies_(new ProxyChoice(settings_.proxy, proxyAuthentication_))
 {
+    network_->setProxyFactory(proxies_);
+    if (settings_.proxy.mode == ProxySetting::Mode::named && !settings_.proxy.user.isEmpty())
+        proxyAuthentication_.setCredentials(
+            proxyAddressText(settings_.proxy.host, settings_.proxy.port),
+            {settings_.proxy.user, settings_.proxy.password});
     network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     network_->setAutoDeleteReplies(false);
 }
@@ -206,6 +337,11 @@ HttpClient::~HttpClient()
     const QSet<QNetworkReply *> waiting = inFlight_;
     for (QNetworkReply *reply : waiting)
         reply->abort();
+}
+
+QNetworkProxy HttpClient::proxyFor(const QUrl &url) const
+{
+    return proxies_->proxyFor(url);
 }
 
 void HttpClient::cancelReads()
@@ -270,8 +406,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
     QUrl url = urlFor(request);
     // The deadline covers the whole call, redirects included.
-    const auto began = std::chrono::steady_clock::now();
-    for (int redirects = 0;; ++redirects) {
+    auto began = std::chrono::steady_clock::now();
+    int redirects = 0;
+    int proxyRefusals = 0;
+    for (;;) {
+        const QNetworkProxy proxy = proxies_->proxyFor(url);
+        const bool viaProxy = proxy.type() != QNetworkProxy::NoProxy;
+        const std::optional<ProxyCredentials> proxyCredentialsSent = proxy.user().isEmpty()
+            ? std::nullopt
+            : std::optional(ProxyCredentials {proxy.user(), proxy.password()});
         // Deleted later, never from inside its own finished signal.
         std::unique_ptr<QNetworkReply, DeleteLater> reply(
             start(request, networkRequest(request, url)));
@@ -314,7 +457,26 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             throw error;
         }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || !carriesHttpAnswer(reply->error())) {
+        const bool unanswered = !status.isValid() || !carriesHttpAnswer(reply->error());
+        if (viaProxy && unanswered) {
+            const std::shared_ptr<const bool> alive = alive_;
+            const auto askedAt = std::chrono::steady_clock::now();
+            auto judging = judgeProxyFailure(
+                reply->error(), proxy, url, proxyCredentialsSent, proxyRefusals);
+            const ProxyFailure failure = co_await std::move(judging);
+            if (!*alive)
+                throw HttpClientError {HttpClientError::Kind::Cancelled};
+            // The time a person takes to answer is not the server's.
+            began += std::chrono::steady_clock::now() - askedAt;
+            if (failure.repeat)
+                continue;
+            if (!failure.text.isEmpty()) {
+                HttpClientError error(HttpClientError::Kind::Transport, failure.text);
+                error.neverSent = failure.neverSent;
+                throw error;
+            }
+        }
+        if (unanswered) {
             HttpClientError error(HttpClientError::Kind::Transport, reply->errorString());
             error.neverSent = neverReachedServer(reply->error());
             throw error;
@@ -322,7 +484,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
         const int statusCode = status.toInt();
         if (isRedirect(statusCode) && reply->hasRawHeader("Location")) {
-            if (redirects >= settings_.maxRedirects)
+            if (redirects++ >= settings_.maxRedirects)
                 throw HttpClientError {HttpClientError::Kind::Transport,
                     QCoreApplication::translate(
                         "HttpClient", "The server redirected too many times."),

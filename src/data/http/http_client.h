@@ -4,14 +4,17 @@
 #include "data/http/http_client_settings.h"
 #include "data/http/http_request.h"
 #include "data/http/http_response.h"
+#include "data/http/proxy_authentication.h"
 
 #include <QCoroTask>
+#include <QNetworkReply>
 #include <QSet>
 #include <memory>
 #include <vector>
 
+class ProxyChoice;
 class QNetworkAccessManager;
-class QNetworkReply;
+class QNetworkProxy;
 class QNetworkRequest;
 
 // Sends requests to the configured server and waits for their answers.
@@ -40,14 +43,32 @@ public:
 
     const HttpClientSettings &settings() const { return settings_; }
 
+    // The user names and passwords for proxies, and who is asked for them.
+    ProxyAuthentication &proxyAuthentication() { return proxyAuthentication_; }
+    // The proxy a call to `url` goes through now; NoProxy when it goes direct.
+    QNetworkProxy proxyFor(const QUrl &url) const;
+
 private:
+    // What follows a call that failed on its way through a proxy.
+    struct ProxyFailure
+    {
+        bool repeat = false; // new credentials for the proxy: send the call again
+        QString text; // otherwise the failure in words; empty: not the proxy's doing
+        bool neverSent = false;
+    };
+    QCoro::Task<ProxyFailure> judgeProxyFailure(QNetworkReply::NetworkError error,
+        const QNetworkProxy &proxy, const QUrl &url, const std::optional<ProxyCredentials> &sent,
+        int &refusals);
+
     QUrl urlFor(const HttpRequest &request) const;
     QNetworkRequest networkRequest(const HttpRequest &request, const QUrl &url) const;
     QNetworkReply *start(const HttpRequest &request, const QNetworkRequest &networkRequest);
     bool isConfiguredOrigin(const QUrl &url) const;
 
     HttpClientSettings settings_;
+    ProxyAuthentication proxyAuthentication_; // outlives the network manager
     std::unique_ptr<QNetworkAccessManager> network_;
+    ProxyChoice *proxies_; // owned by network_
     QSet<QNetworkReply *> inFlight_;
     QSet<QNetworkReply *> writesInFlight_;
     QSet<QNetworkReply *> cancelled_;

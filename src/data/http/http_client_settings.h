@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/http/proxy_setting.h"
+
 #include <QList>
 #include <QSslCertificate>
 #include <QUrl>
@@ -16,6 +18,7 @@ struct HttpClientSettings
     qint64 maxAnswerBytes = qint64(256) << 20; // a larger answer is refused as it arrives
     QList<QSslCertificate> extraCaCertificates; // trusted besides the system's
     int maxRedirects = 5;
+    ProxySetting proxy; // the system's unless the user names one
 
     static HttpClientSettings forServer(const QUrl &baseUrl)
     {

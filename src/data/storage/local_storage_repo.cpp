@@ -48,6 +48,24 @@ QCoro::Task<> LocalStorageRepo::init()
     open_ = true;
 }
 
+QCoro::Task<std::optional<QString>> LocalStorageRepo::fetch(QString key)
+{
+    if (view_.contains(key) || fetched_.contains(key))
+        co_return read(key);
+    QPointer<LocalStorageRepo> self(this);
+    auto reading = secrets_->read(key);
+    const SecretStoreResult result = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    // A write or removal made meanwhile is newer than what was read.
+    if (!fetched_.contains(key)) {
+        fetched_.insert(key);
+        if (result.status == SecretStoreResult::Status::ok)
+            view_.insert(key, result.text);
+    }
+    co_return read(key);
+}
+
 std::optional<QString> LocalStorageRepo::read(const QString &key) const
 {
     const auto found = view_.constFind(key);
@@ -58,12 +76,14 @@ std::optional<QString> LocalStorageRepo::read(const QString &key) const
 
 void LocalStorageRepo::write(const QString &key, const QString &value)
 {
+    fetched_.insert(key);
     view_.insert(key, value);
     enqueue({key, value});
 }
 
 void LocalStorageRepo::remove(const QString &key)
 {
+    fetched_.insert(key);
     view_.remove(key);
     enqueue({key, std::nullopt});
 }

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -29,6 +30,9 @@ class LocalStorageRepo : public QObject
 public:
     static inline const QString userDataKey = QStringLiteral("userData");
     static inline const QString accessTokenKey = QStringLiteral("access_token");
+    // User names and passwords for proxies, kept when the person asked to;
+    // not read at start-up but fetched when a proxy first asks.
+    static inline const QString proxyCredentialsKey = QStringLiteral("proxy_credentials");
 
     explicit LocalStorageRepo(
         QString service = QStringLiteral("velmora"), QObject *parent = nullptr);
@@ -40,8 +44,14 @@ public:
     // StoreOpenError. A second call finds the store open and returns.
     QCoro::Task<> init();
     bool isOpen() const { return open_; }
+    // The name the entries are kept under in the credential store.
+    const QString &service() const { return service_; }
 
     std::optional<QString> read(const QString &key) const;
+    // A key init() does not read: asked of the credential store the first
+    // time, then kept in the view like the others. Nothing when the store
+    // has none or cannot be read.
+    QCoro::Task<std::optional<QString>> fetch(QString key);
     void write(const QString &key, const QString &value);
     void remove(const QString &key);
 
@@ -73,5 +83,6 @@ private:
     bool open_ = false;
     bool persisting_ = false;
     QHash<QString, QString> view_;
+    QSet<QString> fetched_; // keys beyond init()'s whose value the view holds
     std::deque<PendingChange> queue_;
 };

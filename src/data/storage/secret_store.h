@@ -28,4 +28,6 @@ public:
 
     // The platform's store, keeping its entries under `service`.
     static std::unique_ptr<SecretStore> forPlatform(const QString &service);
+    // Where the platform's store keeps the entries of `service`, for people.
+    static QString placeDescription(const QString &service);
 };

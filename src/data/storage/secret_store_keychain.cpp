@@ -63,3 +63,10 @@ std::unique_ptr<SecretStore> SecretStore::forPlatform(const QString &service)
 {
     return std::make_unique<KeychainSecretStore>(service);
 }
+
+QString SecretStore::placeDescription(const QString &service)
+{
+    return QStringLiteral("the system's credential store (Secret Service on Linux, Keychain on "
+                          "macOS), service \"%1\"")
+        .arg(service);
+}

@@ -127,3 +127,10 @@ std::unique_ptr<SecretStore> SecretStore::forPlatform(const QString &service)
 {
     return std::make_unique<CredentialManagerStore>(service);
 }
+
+QString SecretStore::placeDescription(const QString &service)
+{
+    return QStringLiteral("Windows Credential Manager, generic credentials %1/userData and "
+                          "%1/access_token")
+        .arg(service);
+}

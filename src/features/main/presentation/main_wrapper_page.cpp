@@ -195,10 +195,14 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
     context_.window.setCloseHandler(this, [this] { confirmClose(); });
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, [this] { showShortcuts(this, context_.layout); });
+    connect(help, &QShortcut::activated, this, [this] {
+        showShortcuts(this, context_.layout,
+            AboutDetails::collect(
+                context_.repos.api().client(), context_.repos.get<LocalStorageRepo>().service()));
+    });
 }
 
-void showShortcuts(QWidget *page, LayoutMemory *layout)
+void showShortcuts(QWidget *page, LayoutMemory *layout, std::optional<AboutDetails> about)
 {
     auto *dialog = new MessageDialog(page->window(),
         QCoreApplication::translate("MainWrapperPage", "Keyboard shortcuts"),
@@ -227,6 +231,15 @@ void showShortcuts(QWidget *page, LayoutMemory *layout)
                     showNotice(guarded,
                         QCoreApplication::translate("MainWrapperPage",
                             "The layout is reset; the next start opens with the default one."));
+            });
+    }
+    if (about) {
+        QPointer<QWidget> window(page->window());
+        dialog->addSideAction(QStringLiteral("aboutButton"),
+            QCoreApplication::translate("MainWrapperPage", "About VELMORA"),
+            [window, details = *about] {
+                if (window)
+                    showAbout(window, details);
             });
     }
     dialog->addAction(

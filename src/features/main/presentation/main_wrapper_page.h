@@ -2,12 +2,14 @@
 
 class LayoutMemory;
 
+#include "ui/dialogs/about_dialog.h"
 #include "ui/router/routes.h"
 #include "ui/shell/app_context.h"
 
 #include <QFrame>
 #include <QPropertyAnimation>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -49,8 +51,10 @@ private:
     QList<QToolButton *> buttons_;
 };
 
-// Lists the keyboard shortcuts (F1).
-void showShortcuts(QWidget *page, LayoutMemory *layout = nullptr);
+// Lists the keyboard shortcuts (F1), with "Reset layout" when the layout is
+// kept and "About VELMORA" when its details are given.
+void showShortcuts(QWidget *page, LayoutMemory *layout = nullptr,
+    std::optional<AboutDetails> about = std::nullopt);
 
 // The frame a signed-in user works in: the pane and the outlet "home_page".
 class MainWrapperPage : public QWidget
