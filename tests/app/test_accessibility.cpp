@@ -173,7 +173,12 @@ private Q_SLOTS:
         QDialog *keys = waitForModal(QStringLiteral("shortcutsDialog"));
         QVERIFY(keys);
         VERIFY_NO_GAPS(keys);
-        QTest::keyClick(keys, Qt::Key_Escape);
+        QTest::mouseClick(keys->findChild<QPushButton *>(QStringLiteral("aboutButton")),
+            Qt::LeftButton);
+        QDialog *about = waitForModal(QStringLiteral("aboutDialog"));
+        QVERIFY(about);
+        VERIFY_NO_GAPS(about);
+        QTest::keyClick(about, Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activeModalWidget());
 
         client.auth->logout();

@@ -279,7 +279,10 @@ QCoro::Task<HttpClient::ProxyFailure> HttpClient::judgeProxyFailure(
     // The proxy let nothing through: the call is repeated once the person
     // at the computer has given its user name and password.
     if (++refusals <= maxProxyRefusals) {
-        auto asking = proxyAuthentication_.afterRefusal(address, sent);
+        const QString said = answer
+            ? QStringLiteral("%1 %2").arg(answer->status).arg(answer->reason).trimmed()
+            : QStringLiteral("407 ") + standardReasonPhrase(407);
+        auto asking = proxyAuthentication_.afterRefusal(address, sent, said);
         const std::optional<ProxyCredentials> next = co_await std::move(asking);
         if (!*alive)
             co_return ProxyFailure {};

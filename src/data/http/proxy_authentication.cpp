@@ -30,9 +30,11 @@ void ProxyAuthentication::setCredentials(const QString &proxy, const ProxyCreden
 }
 
 QCoro::Task<std::optional<ProxyCredentials>> ProxyAuthentication::afterRefusal(
-    const QString &proxyRef, const std::optional<ProxyCredentials> &triedRef)
+    const QString &proxyRef, const std::optional<ProxyCredentials> &triedRef,
+    const QString &answerRef)
 {
     const QString proxy = proxyRef;
+    const QString answer = answerRef;
     const std::optional<ProxyCredentials> tried = triedRef;
     const std::shared_ptr<const bool> alive = alive_;
 
@@ -49,7 +51,7 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxyAuthentication::afterRefusal(
 
     auto question = std::make_shared<Question>();
     asking_.insert(proxy, question);
-    auto asking = prompt_->ask({proxy, tried});
+    auto asking = prompt_->ask({proxy, tried, answer});
     question->answer = co_await std::move(asking);
     if (*alive) {
         asking_.remove(proxy);

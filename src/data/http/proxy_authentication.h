@@ -19,6 +19,7 @@ struct ProxyCredentialsRequest
 {
     QString proxy; // host:port
     std::optional<ProxyCredentials> refused; // what the proxy refused; none: nothing was sent
+    QString answer; // the proxy's status line, e.g. "407 Proxy Authentication Required"
 };
 
 // Finds a proxy's user name and password, remembered or by asking the person
@@ -49,7 +50,7 @@ public:
     // or the person's answer; nullopt when they declined or nobody can be
     // asked.
     QCoro::Task<std::optional<ProxyCredentials>> afterRefusal(
-        const QString &proxy, const std::optional<ProxyCredentials> &tried);
+        const QString &proxy, const std::optional<ProxyCredentials> &tried, const QString &answer);
 
 private:
     struct Question;

@@ -1,6 +1,7 @@
 #include "data/storage/secret_store.h"
 
 #include <QCoroSignal>
+#include <QSysInfo>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -66,7 +67,9 @@ std::unique_ptr<SecretStore> SecretStore::forPlatform(const QString &service)
 
 QString SecretStore::placeDescription(const QString &service)
 {
-    return QStringLiteral("the system's credential store (Secret Service on Linux, Keychain on "
-                          "macOS), service \"%1\"")
+    if (QSysInfo::kernelType() == QLatin1String("darwin"))
+        return QStringLiteral("the macOS Keychain, service \"%1\"").arg(service);
+    return QStringLiteral("the Secret Service (GNOME Keyring or KWallet), service \"%1\", "
+                          "entries userData and access_token")
         .arg(service);
 }

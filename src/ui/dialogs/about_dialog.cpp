@@ -90,13 +90,17 @@ void showAbout(QWidget *window, const AboutDetails &details)
     layout->addWidget(content);
     auto *copied = new QLabel(dialog);
     copied->setObjectName(QStringLiteral("aboutCopiedNote"));
+    copied->setWordWrap(true);
     layout->addWidget(copied);
 
     auto *buttons = new QHBoxLayout;
     auto *copy = new QPushButton(About::tr("Copy details"), dialog);
     copy->setObjectName(QStringLiteral("copyDetailsButton"));
+    copy->setAccessibleDescription(
+        About::tr("Copies these details to the clipboard, for the support desk."));
     auto *close = new QPushButton(About::tr("Close"), dialog);
     close->setObjectName(QStringLiteral("closeButton"));
+    close->setAccessibleDescription(About::tr("Closes this dialog."));
     close->setDefault(true);
     buttons->addWidget(copy);
     buttons->addStretch();

@@ -105,6 +105,7 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxySignIn::askPerson(ProxyCredent
     auto *user = new QLineEdit(lastUser, dialog);
     user->setObjectName(QStringLiteral("proxyUserBox"));
     user->setAccessibleName(tr("Proxy user name"));
+    user->setAccessibleDescription(tr("The user name the proxy asks for."));
     auto *userLabel = new QLabel(tr("User name"), dialog);
     userLabel->setBuddy(user);
     layout->addWidget(userLabel);
@@ -113,6 +114,7 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxySignIn::askPerson(ProxyCredent
     password->setObjectName(QStringLiteral("proxyPasswordBox"));
     password->setEchoMode(QLineEdit::Password);
     password->setAccessibleName(tr("Proxy password"));
+    password->setAccessibleDescription(tr("The password the proxy asks for."));
     auto *passwordLabel = new QLabel(tr("Password"), dialog);
     passwordLabel->setBuddy(password);
     layout->addWidget(passwordLabel);
@@ -120,6 +122,9 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxySignIn::askPerson(ProxyCredent
     auto *remember = new QCheckBox(tr("Remember them in this computer's credential store"), dialog);
     remember->setObjectName(QStringLiteral("proxyRememberBox"));
     remember->setChecked(wasRemembered);
+    remember->setAccessibleDescription(
+        tr("Keeps the user name and password for this proxy in the system's credential store, "
+           "so the next start does not ask."));
     layout->addWidget(remember);
 
     auto *error = new QLabel(dialog);
@@ -128,8 +133,9 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxySignIn::askPerson(ProxyCredent
     error->setStyleSheet(QStringLiteral("color: #b00020;"));
     error->setAccessibleName(tr("Proxy sign-in error"));
     if (request.refused)
-        error->setText(
-            tr("The proxy refused the user name and password. Check them and try again."));
+        error->setText(tr("The proxy refused the user name and password (it answered \"%1\"). "
+                          "Check them and try again.")
+                           .arg(request.answer));
     error->setVisible(request.refused.has_value());
     layout->addWidget(error);
 
@@ -137,8 +143,11 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxySignIn::askPerson(ProxyCredent
     buttons->addStretch();
     auto *cancel = new QPushButton(tr("Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("proxyCancelButton"));
+    cancel->setAccessibleDescription(tr("Ends the calls that wait for the proxy."));
     auto *signIn = new QPushButton(tr("Sign in"), dialog);
     signIn->setObjectName(QStringLiteral("proxySignInButton"));
+    signIn->setAccessibleDescription(
+        tr("Gives the proxy this user name and password and repeats the calls."));
     signIn->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(signIn);

@@ -308,6 +308,9 @@ private Q_SLOTS:
             dialog = waitForModal(QStringLiteral("proxySignInDialog"), false, 20000);
             QVERIFY(dialog);
             QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("proxySignInError"))->isVisible());
+            QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("proxySignInError"))
+                        ->text()
+                        .contains(QLatin1String("401 Unauthorized")));
             QCOMPARE(
                 dialog->findChild<QLineEdit *>(QStringLiteral("proxyUserBox"))->text(), proxyUser);
             QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("proxyPasswordBox"))->hasFocus());
