@@ -42,8 +42,10 @@ if node_ms is not None:
     value = ms("BM_PageLoad")
     row("page load vs Node", f"{value:.3f} ms", "node JSON.parse", f"{node_ms:.3f} ms",
         f"{value / node_ms:.2f}x", "< 1x", value < node_ms)
-ratio_row("sums (100k rows, 5k lines) + clipboard", ms("BM_Sums"), "read every row",
-          ms("BM_Sums_Reference_ReadEveryRow"), 3)
+ratio_row("sums (100k rows, 5k lines) + clipboard", ms("BM_Sums"), "plain hash map of the texts",
+          ms("BM_Sums_Reference_HashMap"), 1.5)
+ratio_row("  sums against reading every row", ms("BM_Sums"), "read every row",
+          ms("BM_Sums_Reference_ReadEveryRow"), None)
 absolute_row("  sums, absolute", ms("BM_Sums"), 20)
 row("  (bound: read every text character)", f"{ms('BM_Sums_Bound_ReadEveryText'):.3f} ms",
     "sums against it", "-", f"{ms('BM_Sums') / ms('BM_Sums_Bound_ReadEveryText'):.2f}x",

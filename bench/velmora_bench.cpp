@@ -10,6 +10,9 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -147,6 +150,46 @@ void BM_Sums_Reference_ReadEveryRow(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Sums_Reference_ReadEveryRow)->Unit(benchmark::kMillisecond);
+
+// What a plain program would write: the rows grouped by item, warehouse and
+// unit in a hash map of the texts, doubles summed, lines in first-seen order,
+// and the same clipboard text.
+void BM_Sums_Reference_HashMap(benchmark::State &state)
+{
+    const auto selected = issuesWithRows(10000, 10, 5000);
+    struct Line
+    {
+        std::string item, warehouse;
+        double quantity = 0;
+    };
+    for (auto _ : state) {
+        std::unordered_map<std::string, size_t> index;
+        std::vector<Line> lines;
+        std::string key;
+        for (const GoodsIssueHeaderModel &header : selected)
+            for (const GoodsIssueRowModel &row : header.issueRow()) {
+                key.assign(row.itemCode.view());
+                key += '\t';
+                key += row.whsecode.view();
+                key += '\t';
+                key += row.uom.view();
+                const auto [found, added] = index.try_emplace(key, lines.size());
+                if (added)
+                    lines.push_back({std::string(row.itemCode.view()),
+                        std::string(row.whsecode.view()), 0});
+                lines[found->second].quantity += row.quantity.value_or(0);
+            }
+        QString text;
+        for (const Line &line : lines) {
+            if (!text.isEmpty())
+                text += u'\n';
+            text += QString::fromStdString(line.item) + u'\t' + QString::number(line.quantity)
+                + u'\t' + QString::fromStdString(line.warehouse);
+        }
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+BENCHMARK(BM_Sums_Reference_HashMap)->Unit(benchmark::kMillisecond);
 
 // Not a target: what any grouping by the texts must at least do, reading
 // every character of the three texts of every row.
