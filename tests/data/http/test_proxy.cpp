@@ -288,8 +288,23 @@ private Q_SLOTS:
             = settingsFor(host, ProxySetting::named(host, proxy.port()));
         {
             DemoClient client(settings, service);
+            // Esc: the sign-in ends with an error that says what the proxy wants.
             client.signIn(QStringLiteral("demo"), QStringLiteral("demo"));
             QDialog *dialog = waitForModal(QStringLiteral("proxySignInDialog"), false, 20000);
+            QVERIFY(dialog);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"), false, 20000);
+            QVERIFY(error);
+            QCOMPARE(error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
+                QStringLiteral("The proxy %1 asks for a user name and password, and none was "
+                               "given.")
+                    .arg(proxy.address()));
+            QCOMPARE(client.app->router().topLevelStack(), QStringList {Routes::login});
+            QTest::keyClick(error, Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+
+            QTest::keyClick(client.find<QLineEdit>(QStringLiteral("passwordBox")), Qt::Key_Return);
+            dialog = waitForModal(QStringLiteral("proxySignInDialog"), false, 20000);
             QVERIFY(dialog);
             QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
                 QStringLiteral("The proxy %1 asks for a user name and password.")
