@@ -39,5 +39,10 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     reportStartUpPhase("application"); // connected to the display
-    return runApplication(app, *loaded.config);
+    AppConfig config = *loaded.config;
+    if (const QString error = loadCaCertificates(config); !error.isEmpty()) {
+        printErrorToConsole(QStringLiteral("velmora: ") + error + u'\n');
+        return 2;
+    }
+    return runApplication(app, config);
 }

@@ -16,7 +16,7 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-std::pair<QList<QSslCertificate>, QString> loadCaCertificates(const QString &path)
+std::pair<QList<QSslCertificate>, QString> readCaCertificates(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -30,6 +30,16 @@ std::pair<QList<QSslCertificate>, QString> loadCaCertificates(const QString &pat
 }
 
 } // namespace
+
+QString loadCaCertificates(AppConfig &config)
+{
+    if (config.caCertificateFile.isEmpty())
+        return {};
+    auto [certificates, error] = readCaCertificates(config.caCertificateFile);
+    if (error.isEmpty())
+        config.http.extraCaCertificates = certificates;
+    return error;
+}
 
 std::pair<QUrl, QString> checkServerUrl(const QString &text)
 {
@@ -132,10 +142,12 @@ AppConfigResult loadAppConfig(
     if (caPath.isEmpty())
         caPath = environment.value(QStringLiteral("VELMORA_CA_CERT"));
     if (!caPath.isEmpty()) {
-        auto [certificates, caError] = loadCaCertificates(caPath);
-        if (!caError.isEmpty())
-            return {std::nullopt, caError};
-        config.http.extraCaCertificates = certificates;
+        QFile file(caPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {std::nullopt,
+                QStringLiteral("Cannot read the CA certificate file %1: %2")
+                    .arg(caPath, file.errorString())};
+        config.caCertificateFile = caPath;
     }
 
     // Whole numbers from 1 to `most`; anything else stops the start with a clear line.

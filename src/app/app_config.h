@@ -15,6 +15,7 @@ struct AppConfig
 {
     HttpClientSettings http;
     QString initialRoute = QStringLiteral("/"); // where the first navigation goes
+    QString caCertificateFile; // read by loadCaCertificates()
     bool showHelp = false;
     bool showVersion = false;
     QString helpText;
@@ -30,6 +31,12 @@ struct AppConfigResult
 
 AppConfigResult loadAppConfig(const QStringList &arguments, const QProcessEnvironment &environment,
     const QSettings &settings);
+
+// Reads the PEM certificate authorities of `caCertificateFile` into the HTTP
+// settings; an error text when the file holds none. Called once the
+// application object exists: on Windows the TLS plugin that reads
+// certificates is found next to the program only through it.
+QString loadCaCertificates(AppConfig &config);
 
 // The server URL as given, checked: http or https, a host, no path, query or
 // user info, and plain http only to this machine, so the token never travels

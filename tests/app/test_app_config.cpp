@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "test_certificate.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -173,7 +174,18 @@ private Q_SLOTS:
         QVERIFY(notPem.open(QIODevice::WriteOnly));
         notPem.write("not a certificate");
         notPem.close();
-        QVERIFY(!load({}, {"VELMORA_CA_CERT=" + notPem.fileName()}).config);
+        // Read once the application object exists (the TLS plugin is found through it).
+        AppConfig config = *load({}, {"VELMORA_CA_CERT=" + notPem.fileName()}).config;
+        QCOMPARE(config.caCertificateFile, notPem.fileName());
+        QVERIFY(loadCaCertificates(config).contains(QLatin1String("no PEM certificate")));
+        QVERIFY(config.http.extraCaCertificates.isEmpty());
+
+        // A real one is read into the HTTP settings.
+        QTemporaryDir certificateDir;
+        QVERIFY(makeCertificate(certificateDir, "erp.example.com", "DNS:erp.example.com"));
+        AppConfig trusting = *load({"--ca-cert", certificateDir.filePath("cert.pem")}).config;
+        QCOMPARE(loadCaCertificates(trusting), QString());
+        QCOMPARE(trusting.http.extraCaCertificates.size(), 1);
     }
 
     void helpAndVersionAndUnknownOptions()
