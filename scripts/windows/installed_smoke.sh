@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The setup program as a user's PC meets it, under Wine in a real X server
-# with a fresh Wine prefix of its own: installs
-# build-windows/velmora-<version>-setup.exe silently for the current user, starts the installed velmora.exe against the native demo
-# server, signs in by typing into its sign-in screen, checks that the server
-# issued a token (so the sign-in screen worked end to end), then uninstalls
-# silently and checks the program's folder is gone. Screenshots of the
-# sign-in screen and of the signed-in window go to build-windows/.
+# The setup program as a user's PC in an office meets it, under Wine in a
+# real X server with a fresh Wine prefix of its own: installs
+# build-windows/velmora-<version>-setup.exe silently for the current user,
+# starts the installed velmora.exe against the native demo server over
+# HTTPS with a private certificate authority (--ca-cert), through a forward
+# proxy that wants a password (tinyproxy; --proxy with the password in the
+# URL), signs in by typing into its sign-in screen, checks that the server
+# issued a token (so the sign-in screen worked end to end) and that the
+# proxy carried the calls, then uninstalls silently and checks the program's
+# folder is gone. Screenshots of the sign-in screen and of the signed-in
+# window go to build-windows/.
 #   scripts/windows/installed_smoke.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,26 +24,46 @@ work=$(mktemp -d)
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 server=""
 app=""
+proxy=""
 trap '[ -n "$app" ] && kill "$app" 2>/dev/null; [ -n "$server" ] && kill "$server" 2>/dev/null;
+      [ -n "$proxy" ] && kill "$proxy" 2>/dev/null;
       "${wine%64}server" -k 2>/dev/null; rm -rf "$work"' EXIT
 "$wine" wineboot --init >/dev/null 2>&1 || true
 fail() { echo "installed program: $*" >&2; exit 1; }
 
-build/server/velmora-demo-server --port 0 --data "$work/demo.sqlite" --reset >"$work/server.out" 2>&1 &
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+    -addext subjectAltName=IP:127.0.0.1 -keyout "$work/cert.key" -out "$work/cert.pem" \
+    >/dev/null 2>&1 || fail "openssl could not make a certificate"
+build/server/velmora-demo-server --port 0 --data "$work/demo.sqlite" --reset \
+    --tls-cert "$work/cert.pem" --tls-key "$work/cert.key" >"$work/server.out" 2>&1 &
 server=$!
 url=""
 for _ in $(seq 100); do
-    url=$(grep -m1 -o '^http://127\.0\.0\.1:[0-9]*$' "$work/server.out" || true)
+    url=$(grep -m1 -o '^https://127\.0\.0\.1:[0-9]*$' "$work/server.out" || true)
     [ -n "$url" ] && break
     sleep 0.1
 done
 [ -n "$url" ] || fail "the demo server did not start: $(cat "$work/server.out")"
 
+proxy_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/tinyproxy.conf" <<CONF
+Port $proxy_port
+Listen 127.0.0.1
+Timeout 30
+LogLevel Connect
+LogFile "$work/tinyproxy.log"
+ConnectPort ${url##*:}
+BasicAuth office s3cret
+CONF
+tinyproxy -d -c "$work/tinyproxy.conf" >"$work/tinyproxy.out" 2>&1 &
+proxy=$!
+
 "$wine" "$setup" /S || fail "the setup program failed"
 installed=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/VELMORA/velmora.exe' | head -n 1)
 [ -n "$installed" ] || fail "no velmora.exe under %LOCALAPPDATA%\\Programs\\VELMORA"
 
-"$wine" "$installed" --server "$url" >"$work/app.out" 2>&1 &
+"$wine" "$installed" --server "$url" --ca-cert "Z:$work/cert.pem" \
+    --proxy "http://office:s3cret@127.0.0.1:$proxy_port" >"$work/app.out" 2>&1 &
 app=$!
 window=""
 for _ in $(seq 300); do
@@ -65,7 +89,10 @@ print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM tokens").fetcho
     [ "$tokens" -gt 0 ] && break
     sleep 0.1
 done
-[ "$tokens" -gt 0 ] || fail "typing demo/demo into the sign-in screen did not sign in"
+[ "$tokens" -gt 0 ] || fail "typing demo/demo into the sign-in screen did not sign in:" \
+    "$(tr -d '\r' <"$work/app.out")"
+grep -q "CONNECT 127.0.0.1:${url##*:} " "$work/tinyproxy.log" ||
+    fail "the calls did not go through the proxy: $(cat "$work/tinyproxy.log")"
 sleep 3
 QT_QPA_PLATFORM=xcb build/tests/screenshot build-windows/installed-signed-in.png
 kill "$app" 2>/dev/null || true
@@ -79,5 +106,5 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ ! -e "$installed" ] || fail "velmora.exe is still there after uninstalling"
-echo "installed program: set up, signed in against $url, uninstalled;" \
+echo "installed program: set up, signed in against $url through the proxy, uninstalled;" \
     "screenshots build-windows/installed-sign-in.png and installed-signed-in.png"

@@ -22,7 +22,7 @@ SUDO=""
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine64 cmake ninja-build ccache
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-l10n-tools qcoro-qt6-dev
     librsvg2-bin icoutils zip xz-utils dpkg-dev
-    xvfb xauth xdotool procps python3 fonts-dejavu-core)
+    xvfb xauth xdotool procps python3 fonts-dejavu-core openssl tinyproxy-bin)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' \
