@@ -52,6 +52,9 @@ AboutDetails AboutDetails::collect(const HttpClient &client, const QString &stor
     details.server = client.settings().baseUrl.toDisplayString(QUrl::RemoveUserInfo);
     details.proxy = proxyInUse(client);
     details.settingsPlace = QSettings().fileName();
+    // The registry path as Windows' own tools write it, without Qt's leading backslash.
+    if (details.settingsPlace.startsWith(QLatin1String("\\HKEY_")))
+        details.settingsPlace.remove(0, 1);
     details.signInPlace = SecretStore::placeDescription(storeService);
     return details;
 }
