@@ -36,6 +36,18 @@ QNetworkProxy ProxyChoice::proxyFor(const QUrl &url) const
     return proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first();
 }
 
+QList<QNetworkProxy> ProxyChoice::systemProxies(const QNetworkProxyQuery &query) const
+{
+    const QString key = query.protocolTag() + QLatin1Char(' ')
+        + proxyAddressText(query.peerHostName(), quint16(qMax(0, query.peerPort())));
+    const auto found = systemAnswers_.constFind(key);
+    if (found != systemAnswers_.cend() && !found->expires.hasExpired())
+        return found->proxies;
+    QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(query);
+    systemAnswers_.insert(key, {proxies, QDeadlineTimer(systemAnswerLifetime)});
+    return proxies;
+}
+
 QList<QNetworkProxy> ProxyChoice::choose(const QNetworkProxyQuery &query) const
 {
     QList<QNetworkProxy> proxies;
@@ -49,7 +61,7 @@ QList<QNetworkProxy> ProxyChoice::choose(const QNetworkProxyQuery &query) const
     case ProxySetting::Mode::system:
         if (isThisMachine(query.peerHostName()))
             return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        proxies = QNetworkProxyFactory::systemProxyForQuery(query);
+        proxies = systemProxies(query);
         break;
     }
     for (QNetworkProxy &proxy : proxies) {
