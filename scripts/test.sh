@@ -14,6 +14,9 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 bash scripts/setup-deps.sh
+# The compiler cache hashes paths relative to the checkout, so a fresh clone
+# elsewhere (as CI makes) reuses what an earlier one compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"
 

@@ -14,6 +14,9 @@ prefix=${VELMORA_MINGW_PREFIX:-/opt/velmora-mingw}
 qt=$prefix/qt-6.4.2
 bash scripts/windows/setup-toolchain.sh
 
+# The compiler cache hashes paths relative to the checkout, so a fresh clone
+# elsewhere (as CI makes) reuses what an earlier one compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-windows -G Ninja "${launcher[@]}" \
