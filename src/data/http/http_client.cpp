@@ -224,8 +224,7 @@ QString proxyFailureText(QNetworkReply::NetworkError error, const QString &proxy
     if (answer && answer->status == 200)
         return {}; // the tunnel was open: what failed lay beyond the proxy
     if (answer && answer->status != 0) {
-        const QString said
-            = QStringLiteral("%1 %2").arg(answer->status).arg(answer->reason).trimmed();
+        const QString said = answer->statusLine();
         // 404 and 5xx: the proxy tried and could not reach the server.
         if (answer->status == 404 || answer->status >= 500)
             return QCoreApplication::translate(
@@ -279,9 +278,8 @@ QCoro::Task<HttpClient::ProxyFailure> HttpClient::judgeProxyFailure(
     // The proxy let nothing through: the call is repeated once the person
     // at the computer has given its user name and password.
     if (++refusals <= maxProxyRefusals) {
-        const QString said = answer
-            ? QStringLiteral("%1 %2").arg(answer->status).arg(answer->reason).trimmed()
-            : QStringLiteral("407 ") + standardReasonPhrase(407);
+        const QString said
+            = answer ? answer->statusLine() : QStringLiteral("407 ") + standardReasonPhrase(407);
         auto asking = proxyAuthentication_.afterRefusal(address, sent, said);
         const std::optional<ProxyCredentials> next = co_await std::move(asking);
         if (!*alive)
@@ -325,10 +323,6 @@ HttpClient::HttpClient(HttpClientSettings settings)
     , proxies_(new ProxyChoice(settings_.proxy, proxyAuthentication_))
 {
     network_->setProxyFactory(proxies_);
-    if (settings_.proxy.mode == ProxySetting::Mode::named && !settings_.proxy.user.isEmpty())
-        proxyAuthentication_.setCredentials(
-            proxyAddressText(settings_.proxy.host, settings_.proxy.port),
-            {settings_.proxy.user, settings_.proxy.password});
     network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     network_->setAutoDeleteReplies(false);
 }

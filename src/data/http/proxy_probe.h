@@ -17,6 +17,8 @@ struct ProxyTunnelAnswer
     QString reason;
 
     bool refusedCredentials() const { return status == 401 || status == 407; }
+    // "403 Access violation", as people are shown it.
+    QString statusLine() const { return QStringLiteral("%1 %2").arg(status).arg(reason).trimmed(); }
 };
 
 // Asks `proxy` for a tunnel to `target` (host:port) as a call would, with the

@@ -12,6 +12,26 @@
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
+namespace {
+
+// A text box under its label, which names it for the keyboard and the screen reader.
+QLineEdit *addTextBox(QVBoxLayout *layout, const QString &objectName, const QString &label,
+    const QString &accessibleName, const QString &description)
+{
+    QWidget *dialog = layout->parentWidget();
+    auto *box = new QLineEdit(dialog);
+    box->setObjectName(objectName);
+    box->setAccessibleName(accessibleName);
+    box->setAccessibleDescription(description);
+    auto *caption = new QLabel(label, dialog);
+    caption->setBuddy(box);
+    layout->addWidget(caption);
+    layout->addWidget(box);
+    return box;
+}
+
+} // namespace
+
 ProxySignIn::ProxySignIn(LocalStorageRepo &store, QWidget *window)
     : store_(store)
     , window_(window)
@@ -102,23 +122,12 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxySignIn::askPerson(ProxyCredent
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
 
-    auto *user = new QLineEdit(lastUser, dialog);
-    user->setObjectName(QStringLiteral("proxyUserBox"));
-    user->setAccessibleName(tr("Proxy user name"));
-    user->setAccessibleDescription(tr("The user name the proxy asks for."));
-    auto *userLabel = new QLabel(tr("User name"), dialog);
-    userLabel->setBuddy(user);
-    layout->addWidget(userLabel);
-    layout->addWidget(user);
-    auto *password = new QLineEdit(dialog);
-    password->setObjectName(QStringLiteral("proxyPasswordBox"));
+    QLineEdit *user = addTextBox(layout, QStringLiteral("proxyUserBox"), tr("User name"),
+        tr("Proxy user name"), tr("The user name the proxy asks for."));
+    user->setText(lastUser);
+    QLineEdit *password = addTextBox(layout, QStringLiteral("proxyPasswordBox"), tr("Password"),
+        tr("Proxy password"), tr("The password the proxy asks for."));
     password->setEchoMode(QLineEdit::Password);
-    password->setAccessibleName(tr("Proxy password"));
-    password->setAccessibleDescription(tr("The password the proxy asks for."));
-    auto *passwordLabel = new QLabel(tr("Password"), dialog);
-    passwordLabel->setBuddy(password);
-    layout->addWidget(passwordLabel);
-    layout->addWidget(password);
     auto *remember = new QCheckBox(tr("Remember them in this computer's credential store"), dialog);
     remember->setObjectName(QStringLiteral("proxyRememberBox"));
     remember->setChecked(wasRemembered);
@@ -154,7 +163,7 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxySignIn::askPerson(ProxyCredent
     layout->addLayout(buttons);
 
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(signIn, &QPushButton::clicked, dialog, [dialog, user, password, error] {
+    connect(signIn, &QPushButton::clicked, dialog, [dialog, user, error] {
         if (user->text().trimmed().isEmpty()) {
             error->setText(tr("Enter the user name for the proxy."));
             error->show();

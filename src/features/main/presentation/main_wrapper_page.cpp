@@ -196,13 +196,14 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] {
-        showShortcuts(this, context_.layout,
-            AboutDetails::collect(
-                context_.repos.api().client(), context_.repos.get<LocalStorageRepo>().service()));
+        showShortcuts(this, context_.layout, [this] {
+            return AboutDetails::collect(
+                context_.repos.api().client(), context_.repos.get<LocalStorageRepo>().service());
+        });
     });
 }
 
-void showShortcuts(QWidget *page, LayoutMemory *layout, std::optional<AboutDetails> about)
+void showShortcuts(QWidget *page, LayoutMemory *layout, std::function<AboutDetails()> about)
 {
     auto *dialog = new MessageDialog(page->window(),
         QCoreApplication::translate("MainWrapperPage", "Keyboard shortcuts"),
@@ -237,9 +238,9 @@ void showShortcuts(QWidget *page, LayoutMemory *layout, std::optional<AboutDetai
         QPointer<QWidget> window(page->window());
         dialog->addSideAction(QStringLiteral("aboutButton"),
             QCoreApplication::translate("MainWrapperPage", "About VELMORA"),
-            [window, details = *about] {
+            [window, about = std::move(about)] {
                 if (window)
-                    showAbout(window, details);
+                    showAbout(window, about());
             });
     }
     dialog->addAction(

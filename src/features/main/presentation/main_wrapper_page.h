@@ -9,7 +9,7 @@ class LayoutMemory;
 #include <QFrame>
 #include <QPropertyAnimation>
 #include <QWidget>
-#include <optional>
+#include <functional>
 
 class QLabel;
 class QToolButton;
@@ -52,9 +52,10 @@ private:
 };
 
 // Lists the keyboard shortcuts (F1), with "Reset layout" when the layout is
-// kept and "About VELMORA" when its details are given.
-void showShortcuts(QWidget *page, LayoutMemory *layout = nullptr,
-    std::optional<AboutDetails> about = std::nullopt);
+// kept and "About VELMORA" when `about` can collect its details (only when
+// the button is pressed: the proxy in use may take the system a moment).
+void showShortcuts(
+    QWidget *page, LayoutMemory *layout = nullptr, std::function<AboutDetails()> about = {});
 
 // The frame a signed-in user works in: the pane and the outlet "home_page".
 class MainWrapperPage : public QWidget
