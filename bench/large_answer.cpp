@@ -2,7 +2,8 @@
 // A loopback server in this process makes the answer up as it sends it, so
 // it holds only a few megabytes itself; the client's peak resident memory
 // above what it had before the call is reported against the answer's size,
-// once the answer is read and parsed, and once its goods issues are read too:
+// once the answer is read and indexed for reading, and once its goods issues
+// are read too:
 //   large_answer [MEGABYTES] [--chunked]
 // prints "answer <bytes> parsed_peak <bytes> loaded_peak <bytes>" and ends.
 #include "data/http/http_client.h"
@@ -157,12 +158,17 @@ int main(int argc, char *argv[])
             const HttpRequest request {"GET", QStringLiteral("/api/large"), {}, std::nullopt, {}};
             auto sending = client.send(request);
             const HttpResponse response = co_await std::move(sending);
-            parsed = response.isJson();
+            // The index of the whole answer, as its reading starts.
+            JsonText text(response.rawBody);
             parsedPeak = statusFigure("VmHWM:");
-            if (parsed)
-                issues = PaginatedResultGoodsIssue::fromJson(response.json->root()).data.size();
+            issues = text.read([](JsonValue root) {
+                             return PaginatedResultGoodsIssue::fromJson(root);
+                         }).data.size();
+            parsed = true;
         } catch (const HttpClientError &error) {
             failure = error.cause.isEmpty() ? QStringLiteral("call failed") : error.cause;
+        } catch (const JsonReadError &error) {
+            failure = error.description();
         }
         loop.quit();
     };

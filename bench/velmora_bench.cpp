@@ -1,6 +1,6 @@
 // Benchmarks of the hot paths, each beside the reference it is judged against.
 #include "app/heap_tuning.h"
-#include "core/json/json_document.h"
+#include "core/json/json_reader.h"
 #include "features/goods_issue/data/for_sap_selection.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
@@ -56,9 +56,14 @@ QByteArray makePage(int issues, int rows)
     return json;
 }
 
+// The page as the HTTP client holds it: with room for the reader's padding.
 const QByteArray &page()
 {
-    static const QByteArray bytes = makePage(1000, 10);
+    static const QByteArray bytes = [] {
+        QByteArray text = makePage(1000, 10);
+        text.reserve(text.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+        return text;
+    }();
     return bytes;
 }
 
@@ -95,9 +100,9 @@ void BM_PageLoad(benchmark::State &state)
 {
     const QByteArray &bytes = page();
     for (auto _ : state) {
-        const auto document = JsonDocument::parse(bytes);
+        JsonText text(bytes);
         const PaginatedResultGoodsIssue result
-            = PaginatedResultGoodsIssue::fromJson(document->root());
+            = text.read([](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); });
         QList<GoodsIssueHeaderModel> detached;
         detached.reserve(result.data.size());
         for (const GoodsIssueHeaderModel &header : result.data)

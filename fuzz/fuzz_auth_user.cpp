@@ -4,14 +4,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    readJson(data, size, [](simdjson::dom::element root) {
+    readJson(data, size, [](JsonValue root) {
         const AuthUserModel user = AuthUserModel::fromJson(root);
         // What is written back must read again.
-        const std::string again = user.toJson().dump();
-        const auto reparsed
-            = JsonDocument::parse(QByteArrayView(again.data(), qsizetype(again.size())));
-        if (!reparsed || !(AuthUserModel::fromJson(reparsed->root()) == user))
+        JsonText again(QByteArray::fromStdString(user.toJson().dump()));
+        try {
+            if (!(again.read([](JsonValue written) { return AuthUserModel::fromJson(written); })
+                    == user))
+                __builtin_trap();
+        } catch (const JsonReadError &) {
             __builtin_trap();
+        }
     });
     return 0;
 }

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HttpResponse answer;
     answer.statusCode = 200;
     answer.rawBody = fuzzBytes(data, size).toByteArray();
-    answer.json = JsonDocument::parse(answer.rawBody);
+    answer.jsonContent = true;
     try {
         BranchRepo::readBranches(answer);
     } catch (const JsonReadError &) { }

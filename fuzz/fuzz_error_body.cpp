@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     response.statusCode = 400 + (data[1] << 8 | data[2]) % 200;
     response.reasonPhrase = QStringLiteral("Reason");
     response.rawBody = fuzzBytes(data + 3, size - 3).toByteArray();
-    if (data[0] & 1)
-        response.json = JsonDocument::parse(response.rawBody);
+    response.jsonContent = data[0] & 1;
     const QString message = CustomThrowError::messageFor(
         {HttpClientError::Kind::BadStatus, QString(), std::move(response)});
     if (message.isEmpty() && !(data[0] & 1))

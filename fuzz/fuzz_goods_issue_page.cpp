@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    readJson(data, size, [](simdjson::dom::element root) {
+    readJson(data, size, [](JsonValue root) {
         const PaginatedResultGoodsIssue page = PaginatedResultGoodsIssue::fromJson(root);
         page.toJson().dump();
     });

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/json/json_document.h"
-#include "core/json/json_read_error.h"
+#include "core/json/json_reader.h"
 
 #include <QByteArrayView>
 #include <cstddef>
@@ -16,14 +15,16 @@ inline QByteArrayView fuzzBytes(const uint8_t *data, size_t size)
     return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// Runs `read` on the input when it is JSON. A JsonReadError is the readers'
-// documented answer to bad input; anything else escapes and is a finding.
+// Runs `read` on the root of the input. A JsonReadError (a malformed text
+// included) is the readers' documented answer to bad input; anything else
+// escapes and is a finding.
 template <typename Read> void readJson(const uint8_t *data, size_t size, Read read)
 {
-    const std::shared_ptr<const JsonDocument> document = JsonDocument::parse(fuzzBytes(data, size));
-    if (!document)
-        return;
     try {
-        read(document->root());
+        JsonText text(fuzzBytes(data, size).toByteArray());
+        text.read([&](JsonValue root) {
+            read(root);
+            return true;
+        });
     } catch (const JsonReadError &) { }
 }

@@ -6,23 +6,20 @@
 
 namespace {
 
-template <typename Model> void tryRead(simdjson::dom::element root)
+// A text is read once, in one pass: each record reads its own.
+template <typename Model> void tryRead(const uint8_t *data, size_t size)
 {
-    try {
-        Model::fromJson(root);
-    } catch (const JsonReadError &) { }
+    readJson(data, size, [](JsonValue root) { Model::fromJson(root); });
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    readJson(data, size, [](simdjson::dom::element root) {
-        tryRead<BoMModel>(root);
-        tryRead<BoMRowModel>(root);
-        tryRead<ProductModel>(root);
-        tryRead<UoMModel>(root);
-        tryRead<BranchModel>(root);
-    });
+    tryRead<BoMModel>(data, size);
+    tryRead<BoMRowModel>(data, size);
+    tryRead<ProductModel>(data, size);
+    tryRead<UoMModel>(data, size);
+    tryRead<BranchModel>(data, size);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "demo_server_process.h"
 #include "features/bom/data/bom_model.h"
 #include "features/goods_issue/data/goods_issue_models.h"
+#include "json_fixture.h"
 #include "token_api.h"
 
 #include <QtTest>
@@ -19,12 +20,18 @@ class TestDemoServer : public QObject
     std::unique_ptr<TokenAPI> api;
     QString token;
 
+    template <typename Record> static QList<Record> readList(const HttpResponse &answer)
+    {
+        return answer.readJson([](JsonValue list) { return readDataList<Record>(list, "record"); });
+    }
+
     PaginatedResultGoodsIssue issues(const QueryParams &query)
     {
         try {
             const HttpResponse answer = awaitTask(
                 api->getAll(token, query, "/api/production/issue_for_prod/get_for_sap/"));
-            return PaginatedResultGoodsIssue::fromJson(answer.json->root());
+            return answer.readJson(
+                [](JsonValue page) { return PaginatedResultGoodsIssue::fromJson(page); });
         } catch (const std::exception &error) {
             qFatal("the page did not load: %s", error.what());
         }
@@ -39,13 +46,14 @@ private Q_SLOTS:
         api = std::make_unique<TokenAPI>(*client);
         LoginAPI login(*client);
         const HttpResponse answer = awaitTask(login.login({"demo", "demo"}));
-        simdjson::dom::element data;
-        QCOMPARE(answer.json->root().at_key("data").get(data), simdjson::SUCCESS);
-        const AuthUserModel user = AuthUserModel::fromJson(data);
+        const JsonDom dom(answer.rawBody);
+        const AuthUserModel user
+            = AuthUserModel::fromJson(JsonFixture(QByteArray::fromStdString(
+                simdjson::to_string(dom.root()["data"].value()))).root());
         QCOMPARE(user.username, QStringLiteral("demo"));
         QCOMPARE(user.branch, QStringLiteral("MAIN"));
         token = QString::fromUtf8(
-            std::string(answer.json->root()["token"].get_string().value()).c_str());
+            std::string(dom.root()["token"].get_string().value()).c_str());
         QCOMPARE(user.token, token);
     }
 
@@ -145,19 +153,17 @@ private Q_SLOTS:
             = awaitTask(api->getAll(token, {{"q", "NoR"}}, "/api/branch/get_all"));
         const auto found = [&] {
             QStringList codes;
-            simdjson::dom::element list = branches.json->root()["data"];
-            for (simdjson::dom::element element : list.get_array())
-                codes << BranchModel::fromJson(element).code;
+            for (const BranchModel &branch : readList<BranchModel>(branches))
+                codes << branch.code;
             return codes;
         }();
         QCOMPARE(found, QStringList {"NORTH"});
         const HttpResponse units = awaitTask(api->getAll(token, {}, "/api/item/uom/getall"));
-        for (simdjson::dom::element element : units.json->root()["data"].get_array())
-            UoMModel::fromJson(element);
+        QVERIFY(!readList<UoMModel>(units).isEmpty());
         const HttpResponse products = awaitTask(api->getAll(token, {}, "/api/item/getall"));
         QStringList groups;
-        for (simdjson::dom::element element : products.json->root()["data"].get_array())
-            groups << ProductModel::fromJson(element).itemGroup;
+        for (const ProductModel &product : readList<ProductModel>(products))
+            groups << product.itemGroup;
         groups.removeDuplicates();
         QCOMPARE(groups.size(), 7);
     }
@@ -166,8 +172,7 @@ private Q_SLOTS:
     {
         auto bill = [&](qint64 id) {
             const HttpResponse all = awaitTask(api->getAll(token, {}, "/api/bom/get_all"));
-            for (simdjson::dom::element element : all.json->root()["data"].get_array()) {
-                BoMModel bom = BoMModel::fromJson(element);
+            for (BoMModel &bom : readList<BoMModel>(all)) {
                 if (bom.id == id)
                     return bom;
             }

@@ -2,6 +2,7 @@
 #include "data/http/api_exception.h"
 #include "demo_server_process.h"
 #include "features/goods_issue/data/goods_issue_models.h"
+#include "json_fixture.h"
 #include "token_api.h"
 
 #include <QElapsedTimer>
@@ -86,7 +87,12 @@ QString signInToken(HttpClient &client, const QString &password = QStringLiteral
     LoginAPI login(client);
     const HttpResponse answer = awaitTask(login.login({QStringLiteral("demo"), password}));
     return QString::fromUtf8(
-        std::string(answer.json->root()["token"].get_string().value()).c_str());
+        std::string(JsonDom(answer.rawBody).root()["token"].get_string().value()).c_str());
+}
+
+PaginatedResultGoodsIssue readPage(const HttpResponse &answer)
+{
+    return answer.readJson([](JsonValue page) { return PaginatedResultGoodsIssue::fromJson(page); });
 }
 
 const QString issuesPath = QStringLiteral("/api/production/issue_for_prod/get_for_sap/");
@@ -173,7 +179,7 @@ private Q_SLOTS:
         TokenAPI api(*client);
         const HttpResponse page = awaitTask(api.getAll(
             QString::fromUtf8(token), {{"is_for_sap", "True"}, {"size", "2"}}, issuesPath));
-        const auto issues = PaginatedResultGoodsIssue::fromJson(page.json->root());
+        const auto issues = readPage(page);
         const qint64 first = *issues.data[0].id;
         for (qint64 number : {qint64(0), qint64(-4711)})
             QCOMPARE(apiFailureMessage(api.update(QString::fromUtf8(token),
@@ -186,10 +192,8 @@ private Q_SLOTS:
                 .messageText(),
             QStringLiteral("SAP number 99001 recorded on 1 goods issue."));
         // "False" lists the posted ones, each with its number.
-        const auto posted = PaginatedResultGoodsIssue::fromJson(
-            awaitTask(api.getAll(QString::fromUtf8(token),
-                          {{"is_for_sap", "False"}, {"size", "1000"}}, issuesPath))
-                .json->root());
+        const auto posted = readPage(awaitTask(api.getAll(
+            QString::fromUtf8(token), {{"is_for_sap", "False"}, {"size", "1000"}}, issuesPath)));
         QVERIFY(!posted.data.isEmpty());
         bool found = false;
         for (const auto &issue : posted.data) {
@@ -317,15 +321,14 @@ private Q_SLOTS:
             HttpClient http(HttpClientSettings::forServer(earlier.url()));
             const QString key = signInToken(http);
             TokenAPI api(http);
-            const auto page = PaginatedResultGoodsIssue::fromJson(
-                awaitTask(api.getAll(key, {{"size", "3"}}, issuesPath)).json->root());
+            const auto page = readPage(awaitTask(api.getAll(key, {{"size", "3"}}, issuesPath)));
             totalBefore = page.pagination->total;
             awaitTask(api.update(key,
                 OrderedJson {{"ids", {*page.data[0].id, *page.data[1].id}}, {"sap_number", 5}},
                 updatePath));
             const HttpResponse bills = awaitTask(api.getAll(key, {}, "/api/bom/get_all"));
             OrderedJson edited
-                = OrderedJson::parse(simdjson::to_string(bills.jsonObject()["data"].at(0).value()));
+                = OrderedJson::parse(simdjson::to_string(JsonDom(bills.rawBody).root()["data"].at(0).value()));
             const qint64 id = edited["id"].get<qint64>();
             edited["remarks"] = "edited";
             OrderedJson body {
@@ -336,8 +339,8 @@ private Q_SLOTS:
         QVERIFY2(rebuilt.isReady(), qPrintable(rebuilt.errors()));
         HttpClient http(HttpClientSettings::forServer(rebuilt.url()));
         TokenAPI api(http);
-        const auto page = PaginatedResultGoodsIssue::fromJson(
-            awaitTask(api.getAll(signInToken(http), {{"size", "3"}}, issuesPath)).json->root());
+        const auto page
+            = readPage(awaitTask(api.getAll(signInToken(http), {{"size", "3"}}, issuesPath)));
         QCOMPARE(page.pagination->total, totalBefore);
     }
 
@@ -370,7 +373,7 @@ private Q_SLOTS:
             auto signingIn = login.login({QStringLiteral("demo"), QStringLiteral("demo")});
             const HttpResponse signedIn = co_await std::move(signingIn);
             const QString key = QString::fromUtf8(
-                std::string(signedIn.json->root()["token"].get_string().value()).c_str());
+                std::string(JsonDom(signedIn.rawBody).root()["token"].get_string().value()).c_str());
             qint64 round = 0;
             while (clock.elapsed() < 6000) {
                 QElapsedTimer call;
@@ -381,7 +384,7 @@ private Q_SLOTS:
                     issuesPath);
                 const HttpResponse answer = co_await std::move(reading);
                 latencies << call.nsecsElapsed() / 1e6;
-                const auto page = PaginatedResultGoodsIssue::fromJson(answer.json->root());
+                const auto page = readPage(answer);
                 if (page.data.size() < 2)
                     continue;
                 const int at = QRandomGenerator::global()->bounded(int(page.data.size()) - 1);

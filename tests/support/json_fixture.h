@@ -1,19 +1,35 @@
 #pragma once
 
+#include "core/json/json_reader.h"
 #include "core/json/json_write.h"
 
 #include <QByteArray>
-#include <memory>
 #include <simdjson.h>
 
-// Parses a JSON text for a reader test; the element lives as long as the fixture.
+// A JSON text for a reader test, read in one pass like an answer; the root
+// lives as long as the fixture.
 class JsonFixture
 {
 public:
     explicit JsonFixture(const QByteArray &text)
-    {
-        root_ = parser_.parse(text.constData(), size_t(text.size()), true).value();
-    }
+        : text_(text.constData(), size_t(text.size()))
+        , document_(parser_.iterate(text_).value())
+    { }
+    JsonValue root() { return JsonValue::root(document_); }
+
+private:
+    simdjson::padded_string text_;
+    simdjson::ondemand::parser parser_;
+    simdjson::ondemand::document document_;
+};
+
+// A JSON text parsed whole, for tests that look into an answer freely.
+class JsonDom
+{
+public:
+    explicit JsonDom(const QByteArray &text)
+        : root_(parser_.parse(text.constData(), size_t(text.size()), true).value())
+    { }
     simdjson::dom::element root() const { return root_; }
 
 private:

@@ -1,6 +1,6 @@
 #include "data/auth/auth_repo.h"
 #include "core/done_notifier.h"
-#include "core/json/json_object_reader.h"
+#include "core/json/json_reader.h"
 #include "data/http/api_exception.h"
 #include "data/storage/local_storage_repo.h"
 
@@ -24,6 +24,27 @@ QCoro::Task<> sleepAtLeast(std::chrono::milliseconds duration)
     auto waiting = qCoro(&fired, &DoneNotifier::done);
     timer.start(duration);
     co_await std::move(waiting);
+}
+
+// The sign-in answer: the user under "data", the token beside it.
+struct SignInAnswer
+{
+    AuthUserModel user;
+    QString token;
+};
+
+SignInAnswer readSignIn(JsonValue answer)
+{
+    static constexpr JsonFieldRule<SignInAnswer> rules[] = {
+        {"data",
+            [](SignInAnswer &signIn, JsonField &user) {
+                signIn.user = AuthUserModel::fromJson(user.present(user.optionalObject()));
+            },
+            true},
+        required<&SignInAnswer::token>("token"),
+    };
+    static constexpr JsonRecordReader reader("sign-in answer", rules);
+    return reader.read(answer);
 }
 
 } // namespace
@@ -72,10 +93,7 @@ QCoro::Task<> AuthRepo::loginWithCredentials(Credentials credentials)
         co_return;
     if (round != signInRound_)
         throw CallCancelled(tr("The sign-in was abandoned."));
-    response.jsonObject();
-    const JsonObjectReader answer(response.json->root(), "sign-in answer");
-    AuthUserModel user = AuthUserModel::fromJson(answer.requiredObject("data"));
-    const QString token = answer.requiredString("token");
+    auto [user, token] = response.readJson([](JsonValue answer) { return readSignIn(answer); });
     // The token goes into a header of every later call: anything a bearer
     // token may not hold (a line break, a non-ASCII letter) is refused here,
     // before anything is stored.
@@ -111,12 +129,9 @@ void AuthRepo::checkIfLoggedIn()
     user_.reset();
     loggedIn_ = false;
     if (!stored.isEmpty()) {
-        const QByteArray bytes = stored.toUtf8();
-        const auto document = JsonDocument::parse(bytes);
         try {
-            if (!document)
-                throw JsonReadError(tr("The stored user record is not JSON."));
-            user_ = AuthUserModel::fromJson(document->root());
+            JsonText text(stored.toUtf8());
+            user_ = text.read([](JsonValue root) { return AuthUserModel::fromJson(root); });
             loggedIn_ = true;
         } catch (const JsonReadError &) {
             // A damaged record cannot be trusted: sign out and forget it,

@@ -1,19 +1,21 @@
 #include "data/auth/auth_user_model.h"
-#include "core/json/json_object_reader.h"
+#include "core/json/json_reader.h"
 
-AuthUserModel AuthUserModel::fromJson(simdjson::dom::element json)
+AuthUserModel AuthUserModel::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "user record");
-    return AuthUserModel {
-        .id = read.requiredInt("id"),
-        .username = read.optionalString("username"),
-        .fullname = read.optionalString("fullname"),
-        .isActive = read.requiredBool("isActive"),
-        .dateUpdated = read.requiredDateTime("date_updated"),
-        .branch = read.optionalString("branch"),
-        .whse = read.optionalString("whse"),
-        .token = read.requiredString("token"),
+    using User = AuthUserModel;
+    static constexpr JsonFieldRule<User> rules[] = {
+        required<&User::id>("id"),
+        field<&User::username>("username"),
+        field<&User::fullname>("fullname"),
+        required<&User::isActive>("isActive"),
+        required<&User::dateUpdated>("date_updated"),
+        field<&User::branch>("branch"),
+        field<&User::whse>("whse"),
+        required<&User::token>("token"),
     };
+    static constexpr JsonRecordReader reader("user record", rules);
+    return reader.read(json);
 }
 
 OrderedJson AuthUserModel::toJson() const

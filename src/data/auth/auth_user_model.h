@@ -5,7 +5,8 @@
 
 #include <QString>
 #include <optional>
-#include <simdjson.h>
+
+class JsonValue;
 
 // The signed-in user as the server describes it.
 struct AuthUserModel
@@ -19,7 +20,7 @@ struct AuthUserModel
     std::optional<QString> whse;
     QString token;
 
-    static AuthUserModel fromJson(simdjson::dom::element json);
+    static AuthUserModel fromJson(JsonValue json);
     OrderedJson toJson() const;
 
     bool operator==(const AuthUserModel &) const = default;

@@ -27,16 +27,8 @@ QString CustomThrowError::messageFor(const HttpClientError &error)
         break;
     }
     const HttpResponse &response = *error.response;
-    if (!response.isJson())
-        return statusLine(response);
     // A JSON error without a text "message" still needs words for people.
-    simdjson::dom::element message;
-    if (response.json->root().at_key("message").get(message) == simdjson::SUCCESS
-        && message.is_string()) {
-        const std::string_view text = message.get_string().value_unsafe();
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    }
-    return statusLine(response);
+    return response.optionalMessageText().value_or(statusLine(response));
 }
 
 void CustomThrowError::throwError(const HttpClientError &error)

@@ -307,11 +307,8 @@ HttpResponse readResponse(QNetworkReply *reply, AnswerReader &reader)
     if (response.reasonPhrase.isEmpty())
         response.reasonPhrase = standardReasonPhrase(response.statusCode);
     response.rawBody = reader.take();
-    if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()))
-        response.json = JsonDocument::parseInPlace(response.rawBody);
-    // The parsed document holds every value: the text need not stay beside it.
-    if (response.json)
-        response.rawBody = QByteArray();
+    response.jsonContent
+        = isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     return response;
 }
 

@@ -1,5 +1,4 @@
 #include "data/http/http_response.h"
-#include "core/json/json_object_reader.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -14,8 +13,7 @@ namespace {
 // for a double is the cause: names the field holding it.
 std::optional<QString> numberTooLarge(const QByteArray &body)
 {
-    simdjson::dom::parser parser;
-    const simdjson::error_code error = parser.parse(body.constData(), size_t(body.size())).error();
+    const simdjson::error_code error = JsonText::wellFormedError(body);
     if (error != simdjson::NUMBER_ERROR && error != simdjson::NUMBER_OUT_OF_RANGE)
         return std::nullopt;
     static const QRegularExpression keyedNumber(
@@ -36,24 +34,65 @@ std::optional<QString> numberTooLarge(const QByteArray &body)
         "HttpResponse", "The server's answer is malformed: it holds a number too large to read.");
 }
 
+// The answer that says something: its "message" when that is a text.
+struct MessageAnswer
+{
+    std::optional<QString> message;
+};
+
 } // namespace
 
-simdjson::dom::object HttpResponse::jsonObject() const
+bool HttpResponse::isJson() const
 {
-    if (!json && !rawBody.isEmpty())
+    return jsonContent && JsonText::isWellFormed(rawBody);
+}
+
+void HttpResponse::failNotJson() const
+{
+    if (!rawBody.isEmpty())
         if (const std::optional<QString> why = numberTooLarge(rawBody))
             throw JsonReadError(*why);
-    if (!json || !json->root().is_object())
-        throw JsonReadError(QCoreApplication::translate("HttpResponse",
-            "The server's answer is malformed: it should be a JSON "
-            "object, but it is %1.")
-                                .arg(json ? QLatin1String(describeJsonType(json->root()))
-                                          : QLatin1String("not JSON")));
-    return json->root().get_object().value_unsafe();
+    failNotObject("not JSON");
+}
+
+void HttpResponse::failNotObject(const char *actual)
+{
+    throw JsonReadError(QCoreApplication::translate("HttpResponse",
+        "The server's answer is malformed: it should be a JSON "
+        "object, but it is %1.")
+                            .arg(QLatin1String(actual)));
 }
 
 QString HttpResponse::messageText() const
 {
-    jsonObject();
-    return JsonObjectReader(json->root(), "server's answer").requiredString("message");
+    static constexpr JsonFieldRule<MessageAnswer> rules[] = {
+        {"message",
+            [](MessageAnswer &answer, JsonField &message) {
+                answer.message = message.present(message.optionalString());
+            },
+            true},
+    };
+    static constexpr JsonRecordReader reader("server's answer", rules);
+    return *readJson([](JsonValue root) { return reader.read(root); }).message;
+}
+
+std::optional<QString> HttpResponse::optionalMessageText() const
+{
+    static constexpr JsonFieldRule<MessageAnswer> rules[] = {
+        {"message",
+            [](MessageAnswer &answer, JsonField &message) {
+                if (message.isString())
+                    answer.message = message.optionalString();
+                else
+                    message.skip();
+            }},
+    };
+    static constexpr JsonRecordReader reader("server's answer", rules);
+    if (!jsonContent)
+        return std::nullopt;
+    try {
+        return readJson([](JsonValue root) { return reader.read(root); }).message;
+    } catch (const JsonReadError &) {
+        return std::nullopt;
+    }
 }

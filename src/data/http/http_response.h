@@ -1,23 +1,50 @@
 #pragma once
 
-#include "core/json/json_document.h"
+#include "core/json/json_reader.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 
-// A received answer: status line and body. A body with a JSON content type
-// that parses is kept decoded; any other body stays text.
+// A received answer: status line and body. A JSON body is read when a
+// repository asks for its records, in one pass over the bytes as received.
 struct HttpResponse
 {
     int statusCode = 0;
     QString reasonPhrase;
-    QByteArray rawBody; // the body as received, unless it was parsed into `json`
-    std::shared_ptr<const JsonDocument> json;
+    // The body as received; when it could be, with room after its end for
+    // the JSON reader's padding, so it is read where it lies.
+    QByteArray rawBody;
+    bool jsonContent = false; // the content type says JSON
 
-    bool isJson() const { return json != nullptr; }
-    // The decoded body as an object; throws JsonReadError when it is not one.
-    simdjson::dom::object jsonObject() const;
+    // Whether the body is JSON: its content type says so and it is one
+    // well-formed JSON value. Reads all of it: for small answers.
+    bool isJson() const;
+
+    // Reads the body, which must be a JSON object, with `read(JsonValue)`.
+    // Throws JsonReadError, with words for people, when it is not.
+    template <typename Read> auto readJson(Read &&read) const
+    {
+        if (!jsonContent)
+            failNotJson();
+        try {
+            JsonText text(rawBody);
+            return text.read([&](JsonValue root) {
+                if (!root.isObject())
+                    failNotObject(root.describe());
+                return read(root);
+            });
+        } catch (const JsonSyntaxError &) {
+            failNotJson();
+        }
+    }
+
     // The text under "message"; throws JsonReadError when there is none.
     QString messageText() const;
+    // The same, or nothing when the body is not a JSON object with a text
+    // there.
+    std::optional<QString> optionalMessageText() const;
+
+private:
+    [[noreturn]] void failNotJson() const;
+    [[noreturn]] static void failNotObject(const char *actual);
 };

@@ -1,18 +1,20 @@
 #include "data/master_data/branch_model.h"
-#include "core/json/json_object_reader.h"
+#include "core/json/json_reader.h"
 
 #include <QHashFunctions>
 
-BranchModel BranchModel::fromJson(simdjson::dom::element json)
+BranchModel BranchModel::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "branch");
-    return BranchModel {
-        .id = read.requiredInt("id"),
-        .code = read.requiredString("code"),
-        .description = read.optionalString("name"),
-        .seriesCode = read.optionalString("series_code").value_or(QString()),
-        .priceListCode = read.optionalString("pricelist_code").value_or(QString()),
+    using Branch = BranchModel;
+    static constexpr JsonFieldRule<Branch> rules[] = {
+        required<&Branch::id>("id"),
+        required<&Branch::code>("code"),
+        field<&Branch::description>("name"),
+        field<&Branch::seriesCode>("series_code"),
+        field<&Branch::priceListCode>("pricelist_code"),
     };
+    static constexpr JsonRecordReader reader("branch", rules);
+    return reader.read(json);
 }
 
 OrderedJson BranchModel::toJson() const

@@ -4,7 +4,8 @@
 
 #include <QString>
 #include <optional>
-#include <simdjson.h>
+
+class JsonValue;
 
 // A branch; only its code is shown.
 struct BranchModel
@@ -15,7 +16,7 @@ struct BranchModel
     QString seriesCode;
     QString priceListCode;
 
-    static BranchModel fromJson(simdjson::dom::element json);
+    static BranchModel fromJson(JsonValue json);
     OrderedJson toJson() const;
     bool operator==(const BranchModel &) const = default;
 };

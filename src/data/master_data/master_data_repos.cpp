@@ -26,10 +26,6 @@ QCoro::Task<QList<BranchModel>> BranchRepo::getAll(QString search)
 
 QList<BranchModel> BranchRepo::readBranches(const HttpResponse &answer)
 {
-    answer.jsonObject();
-    const JsonObjectReader read(answer.json->root(), "server's answer");
-    const auto array = read.optionalArray("data");
-    if (!array)
-        read.failMissing("data");
-    return readObjectArray<BranchModel>(*array, "branch", &BranchModel::fromJson);
+    return answer.readJson(
+        [](JsonValue root) { return readDataList<BranchModel>(root, "branch"); });
 }

@@ -1,18 +1,20 @@
 #include "data/master_data/product_model.h"
-#include "core/json/json_object_reader.h"
+#include "core/json/json_reader.h"
 
-ProductModel ProductModel::fromJson(simdjson::dom::element json)
+ProductModel ProductModel::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "product");
-    return ProductModel {
-        .id = read.optionalInt("id"),
-        .itemCode = read.requiredString("item_code"),
-        .itemName = read.optionalString("item_name"),
-        .uom = read.requiredString("uom"),
-        .itemGroup = read.requiredString("item_group"),
-        .price = read.optionalDouble("price"),
-        .uomGroup = read.optionalInt("uom_group"),
+    using Product = ProductModel;
+    static constexpr JsonFieldRule<Product> rules[] = {
+        field<&Product::id>("id"),
+        required<&Product::itemCode>("item_code"),
+        field<&Product::itemName>("item_name"),
+        required<&Product::uom>("uom"),
+        required<&Product::itemGroup>("item_group"),
+        field<&Product::price>("price"),
+        field<&Product::uomGroup>("uom_group"),
     };
+    static constexpr JsonRecordReader reader("product", rules);
+    return reader.read(json);
 }
 
 OrderedJson ProductModel::toJson() const

@@ -4,7 +4,8 @@
 
 #include <QString>
 #include <optional>
-#include <simdjson.h>
+
+class JsonValue;
 
 // An item that can be produced or used as a component.
 struct ProductModel
@@ -17,6 +18,6 @@ struct ProductModel
     std::optional<double> price;
     std::optional<qint64> uomGroup;
 
-    static ProductModel fromJson(simdjson::dom::element json);
+    static ProductModel fromJson(JsonValue json);
     OrderedJson toJson() const;
 };

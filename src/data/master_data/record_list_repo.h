@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json_object_reader.h"
+#include "core/json/json_reader.h"
 #include "data/http/base_api.h"
 
 #include <QCoroTask>
@@ -8,6 +8,21 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+
+// The records under "data" of a list answer; `recordName` names one of them
+// in error texts, e.g. "product".
+template <typename Record> QList<Record> readDataList(JsonValue answer, const char *recordName)
+{
+    static constexpr JsonKey data("data");
+    static constexpr const JsonKey *keys[] = {&data};
+    QList<Record> records;
+    readJsonObject(
+        answer, "server's answer", keys, 1, nullptr, [&](size_t, JsonField &list) {
+            records = list.present(list.optionalObjectArray<Record>(
+                recordName, [](JsonValue record, TextPool *) { return Record::fromJson(record); }));
+        });
+    return records;
+}
 
 // A repository that fetches one kind of record and keeps the list of its
 // last successful fetch. A failed fetch leaves the list as it was.
@@ -27,14 +42,11 @@ public:
         const HttpResponse response = co_await std::move(fetching);
         if (!self)
             co_return;
-        response.jsonObject();
-        const JsonObjectReader answer(response.json->root(), "server's answer");
-        const auto array = answer.optionalArray("data");
-        if (!array)
-            answer.failMissing("data");
+        const QList<Record> read = response.readJson(
+            [this](JsonValue answer) { return readDataList<Record>(answer, recordName_); });
         QList<RecordPtr> records;
-        records.reserve(qsizetype(array->size()));
-        for (const Record &record : readObjectArray<Record>(*array, recordName_, &Record::fromJson))
+        records.reserve(read.size());
+        for (const Record &record : read)
             records.append(std::make_shared<const Record>(record));
         data_ = std::move(records);
     }

@@ -1,14 +1,16 @@
 #include "data/master_data/uom_model.h"
-#include "core/json/json_object_reader.h"
+#include "core/json/json_reader.h"
 
-UoMModel UoMModel::fromJson(simdjson::dom::element json)
+UoMModel UoMModel::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "unit of measure");
-    return UoMModel {
-        .id = read.optionalInt("id"),
-        .code = read.requiredString("code"),
-        .description = read.optionalString("description"),
+    using Unit = UoMModel;
+    static constexpr JsonFieldRule<Unit> rules[] = {
+        field<&Unit::id>("id"),
+        required<&Unit::code>("code"),
+        field<&Unit::description>("description"),
     };
+    static constexpr JsonRecordReader reader("unit of measure", rules);
+    return reader.read(json);
 }
 
 OrderedJson UoMModel::toJson() const

@@ -4,7 +4,8 @@
 
 #include <QString>
 #include <optional>
-#include <simdjson.h>
+
+class JsonValue;
 
 // A unit of measure.
 struct UoMModel
@@ -13,6 +14,6 @@ struct UoMModel
     QString code;
     std::optional<QString> description;
 
-    static UoMModel fromJson(simdjson::dom::element json);
+    static UoMModel fromJson(JsonValue json);
     OrderedJson toJson() const;
 };

@@ -4,6 +4,7 @@
 #include "data/auth/auth_repo.h"
 #include "data/http/api_exception.h"
 #include "data/storage/local_storage_repo.h"
+#include "json_fixture.h"
 #include "state_recorder.h"
 #include "test_http_server.h"
 
@@ -307,8 +308,7 @@ private Q_SLOTS:
             std::nullopt, "W1", "tok"};
         const std::string text = user.toJson().dump();
         QVERIFY(QString::fromStdString(text).contains("\"date_updated\":\"" + dateUpdated + "\""));
-        simdjson::dom::parser parser;
-        QCOMPARE(AuthUserModel::fromJson(parser.parse(text)), user);
+        QCOMPARE(AuthUserModel::fromJson(JsonFixture(QByteArray::fromStdString(text)).root()), user);
     }
 
     void authBlocTransitions()

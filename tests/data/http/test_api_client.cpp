@@ -1,6 +1,7 @@
 #include "await.h"
 #include "data/http/api_exception.h"
 #include "data/http/base_api.h"
+#include "data/master_data/master_data_repos.h"
 #include "test_http_server.h"
 
 #include <QElapsedTimer>
@@ -127,7 +128,7 @@ private Q_SLOTS:
         const HttpResponse response = awaitTask(api.getAll({}, QStringLiteral("/api/x")));
         QCOMPARE(response.statusCode, reply.status);
         QCOMPARE(response.isJson(), decodedAsJson);
-        QCOMPARE(response.rawBody, decodedAsJson ? QByteArray() : reply.body);
+        QCOMPARE(response.rawBody, reply.body);
     }
 
     void transportFailures()
@@ -281,10 +282,13 @@ private Q_SLOTS:
         server->enqueue(whole);
         BaseAPI api(*client);
         const HttpResponse response = awaitTask(api.getAll({}, QStringLiteral("/api/x")));
-        QVERIFY(response.isJson());
-        simdjson::dom::array data = response.jsonObject()["data"].get_array().value();
-        QCOMPARE(data.size(), size_t(200000));
-        QCOMPARE(QByteArray(data.at(199999)["code"].get_c_str().value()), "ITEM-199999");
+        // Read where it lies: the body has room for the reader's padding.
+        QVERIFY(response.rawBody.capacity() - response.rawBody.size()
+            >= qsizetype(simdjson::SIMDJSON_PADDING));
+        const QList<UoMModel> read = response.readJson(
+            [](JsonValue answer) { return readDataList<UoMModel>(answer, "item"); });
+        QCOMPARE(read.size(), 200000);
+        QCOMPARE(read.last().code, "ITEM-199999");
 
         CannedReply broken = CannedReply::json(body.chopped(2));
         broken.chunked = chunked;

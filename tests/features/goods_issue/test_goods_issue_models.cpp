@@ -1,5 +1,5 @@
-#include "core/json/json_document.h"
 #include "core/json/json_read_error.h"
+#include "data/http/http_response.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "json_fixture.h"
 
@@ -158,19 +158,102 @@ private Q_SLOTS:
         QVERIFY(QByteArray::fromStdString(written).contains(R"("whsecode":null)"));
     }
 
-    void documentsParsedOneAfterAnotherStayApart()
+    void textsReadOneAfterAnotherStayApart()
     {
-        const auto firstIds = [](const std::shared_ptr<const JsonDocument> &document) {
-            return PaginatedResultGoodsIssue::fromJson(document->root()).data.value(0).id;
+        const auto readPage = [](JsonText &text) {
+            return text.read(
+                [](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); });
         };
-        auto first = JsonDocument::parse(R"({"data": [{"id": 1}]})");
-        const auto second = JsonDocument::parse(R"({"data": [{"id": 2}, {"id": 3}]})");
-        QCOMPARE(firstIds(first), 1);
-        QVERIFY(!JsonDocument::parse("{\"data\": ["));
-        first.reset(); // its parser may serve the next document
-        const auto third = JsonDocument::parse(R"({"data": [{"id": 4}]})");
-        QCOMPARE(firstIds(second), 2);
-        QCOMPARE(firstIds(third), 4);
+        const auto firstId = [&](const QByteArray &json) {
+            JsonText text(json);
+            return readPage(text).data.value(0).id;
+        };
+        // Held while other texts take and give back the spare parser.
+        JsonText held(R"({"data": [{"id": 2}, {"id": 3}]})");
+        QCOMPARE(firstId(R"({"data": [{"id": 1}]})"), 1);
+        QVERIFY_THROWS_EXCEPTION(JsonSyntaxError, firstId("{\"data\": ["));
+        QCOMPARE(firstId(R"({"data": [{"id": 4}]})"), 4);
+        QCOMPARE(readPage(held).data.value(1).id, 3);
+    }
+
+    // An answer is read in one pass, in the order of its text: what a full
+    // parse before the reading would have found is still found, even when
+    // the reading met something else first.
+    void answersReadInOnePass_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected"); // the ids read, or the error's words
+        const QString notJson = QStringLiteral(
+            "The server's answer is malformed: it should be a JSON object, but it is not JSON.");
+        QTest::newRow("fields in any order")
+            << QByteArray(R"({"pagination": {"current_page": 1, "pages": 1, "total": 2},
+                "data": [{"issue_row": [{"quantity": 2, "item_code": "A"}], "id": 7}, {"id": 8}]})")
+            << "7,8";
+        QTest::newRow("a key met twice: the first counts")
+            << QByteArray(R"({"data": [{"id": 1, "id": "one"}], "data": 5})") << "1";
+        QTest::newRow("escaped keys") << QByteArray("{\"d\\u0061ta\": [{\"i\\u0064\": 3}]}") << "3";
+        QTest::newRow("unknown fields passed over")
+            << QByteArray("{\"meta\": {\"a\": [1, {\"b\\\"\": null}], \"c\": \"x\\\"y\", "
+                          "\"d\": -1.5e3}, \"data\": [{\"id\": 4, "
+                          "\"extra\": [true, false, 18446744073709551615]}]}")
+            << "4";
+        QTest::newRow("unclosed at the end")
+            << QByteArray(R"({"data": [{"id": 1}], "pagination": {"total": 1)") << notJson;
+        QTest::newRow("unclosed string")
+            << QByteArray("{\"data\": [{\"id\": 1, \"remarks\": \"night}]}") << notJson;
+        QTest::newRow("a wrong type before a malformed end")
+            << QByteArray(R"({"data": [{"id": "one"}], "pagination": {"total": 1,}})") << notJson;
+        QTest::newRow("a missing field before a malformed end")
+            << QByteArray(R"({"pagination": {"pages": 1}, "data": [1 2]})") << notJson;
+        QTest::newRow("malformed inside a field passed over")
+            << QByteArray(R"({"data": [{"id": 1, "extra": [1, tru]}]})") << notJson;
+        QTest::newRow("bad escape in a field passed over")
+            << QByteArray("{\"data\": [{\"id\": 1, \"extra\": \"\\q\"}]}") << notJson;
+        QTest::newRow("bad escape in a key passed over")
+            << QByteArray("{\"data\": [{\"id\": 1, \"\\q\": 1}]}") << notJson;
+        QTest::newRow("bad null") << QByteArray(R"({"data": [{"id": nul}]})") << notJson;
+        QTest::newRow("leading zero") << QByteArray(R"({"data": [{"id": 01}]})") << notJson;
+        QTest::newRow("trailing content") << QByteArray(R"({"data": []} {"data": []})") << notJson;
+        QTest::newRow("nothing") << QByteArray() << notJson;
+        QTest::newRow("integer beyond 64 bits passed over")
+            << QByteArray(R"({"data": [{"id": 1, "n": 123456789012345678901234}]})")
+            << "The server's answer is malformed: it holds a number too large to read.";
+        QTest::newRow("real beyond a double")
+            << QByteArray(R"({"data": [{"id": 1, "issue_row": [{"quantity": 1e400}]}]})")
+            << "The server's answer is malformed: the number in \"quantity\" is too large to read.";
+        QTest::newRow("deeper than a parse allows")
+            << QByteArray(R"({"data": [{"id": 1, "x": )" + QByteArray(3000, '[')
+                   + QByteArray(3000, ']') + "}]}")
+            << notJson;
+        QTest::newRow("root not an object")
+            << QByteArray("5")
+            << "The server's answer is malformed: it should be a JSON object, but it is an integer.";
+        QTest::newRow("root an array")
+            << QByteArray("[]")
+            << "The server's answer is malformed: it should be a JSON object, but it is an array.";
+        QTest::newRow("wrong type, well-formed")
+            << QByteArray(R"({"data": [{"id": "one"}]})")
+            << "The goods issue is malformed: \"id\" should be an integer, but it is a string.";
+    }
+
+    void answersReadInOnePass()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        HttpResponse answer;
+        answer.statusCode = 200;
+        answer.jsonContent = true;
+        answer.rawBody = json;
+        try {
+            const auto page = answer.readJson(
+                [](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); });
+            QStringList ids;
+            for (const GoodsIssueHeaderModel &issue : page.data)
+                ids << QString::number(issue.id.value_or(-1));
+            QCOMPARE(ids.join(','), expected);
+        } catch (const JsonReadError &error) {
+            QCOMPARE(error.description(), expected);
+        }
     }
 
     void wrongTypesFailTheWholeRead_data()

@@ -1,17 +1,19 @@
 #include "features/bom/data/bom_model.h"
-#include "core/json/json_object_reader.h"
+#include "core/json/json_reader.h"
 
-BoMRowModel BoMRowModel::fromJson(simdjson::dom::element json)
+BoMRowModel BoMRowModel::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "bill of materials row");
-    return BoMRowModel {
-        .id = read.optionalInt("id"),
-        .bomId = read.optionalInt("bom_id"),
-        .itemCode = read.requiredString("item_code"),
-        .quantity = read.requiredDouble("quantity"),
-        .uom = read.requiredString("uom"),
-        .isRemoved = read.optionalBool("isRemoved").value_or(false),
+    using Row = BoMRowModel;
+    static constexpr JsonFieldRule<Row> rules[] = {
+        field<&Row::id>("id"),
+        field<&Row::bomId>("bom_id"),
+        required<&Row::itemCode>("item_code"),
+        required<&Row::quantity>("quantity"),
+        required<&Row::uom>("uom"),
+        field<&Row::isRemoved>("isRemoved"),
     };
+    static constexpr JsonRecordReader reader("bill of materials row", rules);
+    return reader.read(json);
 }
 
 OrderedJson BoMRowModel::toJson() const
@@ -26,27 +28,30 @@ OrderedJson BoMRowModel::toJson() const
     };
 }
 
-BoMModel BoMModel::fromJson(simdjson::dom::element json)
+BoMModel BoMModel::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "bill of materials");
-    BoMModel bom {
-        .id = read.optionalInt("id"),
-        .itemCode = read.requiredString("item_code"),
-        .quantity = read.requiredDouble("quantity"),
-        .uom = read.requiredString("uom"),
-        .premixCode = read.optionalString("premix_code"),
-        .baseWeight = read.optionalDouble("base_weight"),
-        .baseUom = read.optionalString("base_uom"),
-        .tdw = read.optionalDouble("tdw"),
-        .dwPcUnbake = read.optionalDouble("dw_pc_unbake"),
-        .dwPcBaked = read.optionalDouble("dw_pc_baked"),
-        .remarks = read.optionalString("remarks"),
-        .rows = {},
+    using Bill = BoMModel;
+    static constexpr JsonFieldRule<Bill> rules[] = {
+        field<&Bill::id>("id"),
+        required<&Bill::itemCode>("item_code"),
+        required<&Bill::quantity>("quantity"),
+        required<&Bill::uom>("uom"),
+        field<&Bill::premixCode>("premix_code"),
+        field<&Bill::baseWeight>("base_weight"),
+        field<&Bill::baseUom>("base_uom"),
+        field<&Bill::tdw>("tdw"),
+        field<&Bill::dwPcUnbake>("dw_pc_unbake"),
+        field<&Bill::dwPcBaked>("dw_pc_baked"),
+        field<&Bill::remarks>("remarks"),
+        {"rows",
+            [](Bill &bill, JsonField &rows) {
+                if (auto read = rows.optionalObjectArray<BoMRowModel>("bill of materials row",
+                        [](JsonValue row, TextPool *) { return BoMRowModel::fromJson(row); }))
+                    bill.rows = std::move(*read);
+            }},
     };
-    if (const auto rows = read.optionalArray("rows"))
-        bom.rows
-            = readObjectArray<BoMRowModel>(*rows, "bill of materials row", &BoMRowModel::fromJson);
-    return bom;
+    static constexpr JsonRecordReader reader("bill of materials", rules);
+    return reader.read(json);
 }
 
 OrderedJson BoMModel::toJson() const

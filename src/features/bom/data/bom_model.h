@@ -6,7 +6,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <simdjson.h>
+
+class JsonValue;
 
 // One component row of a bill of materials.
 struct BoMRowModel
@@ -18,7 +19,7 @@ struct BoMRowModel
     QString uom;
     bool isRemoved = false;
 
-    static BoMRowModel fromJson(simdjson::dom::element json);
+    static BoMRowModel fromJson(JsonValue json);
     OrderedJson toJson() const;
 };
 
@@ -39,7 +40,7 @@ struct BoMModel
     std::optional<QString> remarks;
     QList<BoMRowModel> rows;
 
-    static BoMModel fromJson(simdjson::dom::element json);
+    static BoMModel fromJson(JsonValue json);
     OrderedJson toJson() const;
 };
 

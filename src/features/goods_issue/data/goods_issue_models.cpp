@@ -1,5 +1,5 @@
 #include "features/goods_issue/data/goods_issue_models.h"
-#include "core/json/json_object_reader.h"
+#include "core/json/json_reader.h"
 
 #include <QHashFunctions>
 
@@ -33,19 +33,21 @@ template <typename... T> size_t hashOptionals(size_t seed, const T &...values)
 
 } // namespace
 
-GoodsIssueRowModel GoodsIssueRowModel::fromJson(simdjson::dom::element json)
+GoodsIssueRowModel GoodsIssueRowModel::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "goods issue row");
-    return GoodsIssueRowModel {
-        .id = read.optionalInt("id"),
-        .docId = read.optionalInt("doc_id"),
-        .itemCode = read.optionalCode("item_code"),
-        .quantity = read.optionalDouble("quantity"),
-        .whsecode = read.optionalCode("whsecode"),
-        .uom = read.optionalCode("uom"),
-        .invQty = read.optionalDouble("inv_qty"),
-        .invUom = read.optionalCode("inv_uom"),
+    using Row = GoodsIssueRowModel;
+    static constexpr JsonFieldRule<Row> rules[] = {
+        field<&Row::id>("id"),
+        field<&Row::docId>("doc_id"),
+        field<&Row::itemCode>("item_code"),
+        field<&Row::quantity>("quantity"),
+        field<&Row::whsecode>("whsecode"),
+        field<&Row::uom>("uom"),
+        field<&Row::invQty>("inv_qty"),
+        field<&Row::invUom>("inv_uom"),
     };
+    static constexpr JsonRecordReader reader("goods issue row", rules);
+    return reader.read(json);
 }
 
 OrderedJson GoodsIssueRowModel::toJson() const
@@ -74,12 +76,6 @@ const std::shared_ptr<const GoodsIssueHeaderModel::Rows> &GoodsIssueHeaderModel:
     return empty;
 }
 
-GoodsIssueHeaderModel::Rows GoodsIssueHeaderModel::rowFromJson(simdjson::dom::array json)
-{
-    return readObjectArray<GoodsIssueRowModel>(json, "goods issue row",
-        [](simdjson::dom::element row) { return GoodsIssueRowModel::fromJson(row); });
-}
-
 OrderedJson GoodsIssueHeaderModel::rowToJson(const Rows &rows)
 {
     OrderedJson json = OrderedJson::array();
@@ -88,41 +84,47 @@ OrderedJson GoodsIssueHeaderModel::rowToJson(const Rows &rows)
     return json;
 }
 
-GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(simdjson::dom::element json)
+GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(JsonValue json)
 {
     TextPool pool;
     return fromJson(json, pool);
 }
 
-GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(simdjson::dom::element json, TextPool &pool)
+GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(JsonValue json, TextPool &pool)
 {
-    const JsonObjectReader read(json, "goods issue");
-    GoodsIssueHeaderModel header;
-    header.id = read.optionalInt("id");
-    header.series = read.optionalInt("series");
-    header.objtype = read.optionalInt("objtype");
-    header.seriescode = read.optionalString("seriescode", pool);
-    header.transnumber = read.optionalInt("transnumber");
-    header.transdate = read.optionalDateTime("transdate");
-    header.reference = read.optionalString("reference");
-    header.docstatus = read.optionalString("docstatus", pool);
-    header.prodOrderId = read.optionalInt("prod_order_id");
-    header.sapNumber = read.optionalInt("sap_number");
-    header.remarks = read.optionalString("remarks");
-    header.createdBy = read.optionalInt("created_by");
-    header.updatedBy = read.optionalInt("updated_by");
-    header.canceledBy = read.optionalInt("canceled_by");
-    header.dateCreated = read.optionalDateTime("date_created");
-    header.dateCanceled = read.optionalDateTime("date_canceled");
-    header.dateUpdated = read.optionalDateTime("date_updated");
-    header.confirmedBy = read.optionalInt("confirmed_by");
-    header.dateConfirmed = read.optionalDateTime("date_confirmed");
-    header.confirm = read.optionalBool("confirm");
-    header.hashedId = read.optionalString("hashed_id");
-    header.isSelected = read.optionalBool("isSelected").value_or(false);
-    if (const auto rows = read.optionalArray("issue_row"))
-        header.setIssueRow(rowFromJson(*rows));
-    return header;
+    using Header = GoodsIssueHeaderModel;
+    static constexpr JsonFieldRule<Header> rules[] = {
+        field<&Header::id>("id"),
+        field<&Header::series>("series"),
+        field<&Header::objtype>("objtype"),
+        pooled<&Header::seriescode>("seriescode"),
+        field<&Header::transnumber>("transnumber"),
+        field<&Header::transdate>("transdate"),
+        field<&Header::reference>("reference"),
+        pooled<&Header::docstatus>("docstatus"),
+        field<&Header::prodOrderId>("prod_order_id"),
+        field<&Header::sapNumber>("sap_number"),
+        field<&Header::remarks>("remarks"),
+        field<&Header::createdBy>("created_by"),
+        field<&Header::updatedBy>("updated_by"),
+        field<&Header::canceledBy>("canceled_by"),
+        field<&Header::dateCreated>("date_created"),
+        field<&Header::dateCanceled>("date_canceled"),
+        field<&Header::dateUpdated>("date_updated"),
+        field<&Header::confirmedBy>("confirmed_by"),
+        field<&Header::dateConfirmed>("date_confirmed"),
+        field<&Header::confirm>("confirm"),
+        field<&Header::hashedId>("hashed_id"),
+        field<&Header::isSelected>("isSelected"),
+        {"issue_row",
+            [](Header &header, JsonField &rows) {
+                if (auto read = rows.optionalObjectArray<GoodsIssueRowModel>("goods issue row",
+                        [](JsonValue row, TextPool *) { return GoodsIssueRowModel::fromJson(row); }))
+                    header.setIssueRow(std::move(*read));
+            }},
+    };
+    static constexpr JsonRecordReader reader("goods issue", rules);
+    return reader.read(json, &pool);
 }
 
 OrderedJson GoodsIssueHeaderModel::toJson() const
@@ -177,16 +179,18 @@ size_t qHash(const GoodsIssueHeaderModel &h, size_t seed) noexcept
     return qHashRange(h.issueRow().cbegin(), h.issueRow().cend(), seed);
 }
 
-PaginationModel PaginationModel::fromJson(simdjson::dom::element json)
+PaginationModel PaginationModel::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "pagination");
-    return PaginationModel {
-        .nextPage = read.optionalInt("next_page"),
-        .perPage = read.optionalInt("per_page"),
-        .total = read.requiredInt("total"),
-        .pages = read.requiredInt("pages"),
-        .currentPage = read.requiredInt("current_page"),
+    using Pagination = PaginationModel;
+    static constexpr JsonFieldRule<Pagination> rules[] = {
+        field<&Pagination::nextPage>("next_page"),
+        field<&Pagination::perPage>("per_page"),
+        required<&Pagination::total>("total"),
+        required<&Pagination::pages>("pages"),
+        required<&Pagination::currentPage>("current_page"),
     };
+    static constexpr JsonRecordReader reader("pagination", rules);
+    return reader.read(json);
 }
 
 OrderedJson PaginationModel::toJson() const
@@ -206,20 +210,28 @@ size_t qHash(const PaginationModel &p, size_t seed) noexcept
     return qHashMulti(seed, p.total, p.pages, p.currentPage);
 }
 
-PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(simdjson::dom::element json)
+PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(JsonValue json)
 {
-    const JsonObjectReader read(json, "goods issue page");
-    PaginatedResultGoodsIssue result;
-    if (const auto data = read.optionalArray("data")) {
-        TextPool pool;
-        result.data = readObjectArray<GoodsIssueHeaderModel>(
-            *data, "goods issue", [&pool](simdjson::dom::element header) {
-                return GoodsIssueHeaderModel::fromJson(header, pool);
-            });
-    }
-    if (const auto pagination = read.optionalObject("pagination"))
-        result.pagination = PaginationModel::fromJson(*pagination);
-    return result;
+    using Page = PaginatedResultGoodsIssue;
+    static constexpr JsonFieldRule<Page> rules[] = {
+        {"data",
+            [](Page &page, JsonField &issues) {
+                if (auto read = issues.optionalObjectArray<GoodsIssueHeaderModel>("goods issue",
+                        [](JsonValue issue, TextPool *pool) {
+                            return GoodsIssueHeaderModel::fromJson(issue, *pool);
+                        }))
+                    page.data = std::move(*read);
+            }},
+        {"pagination",
+            [](Page &page, JsonField &pagination) {
+                if (const auto object = pagination.optionalObject())
+                    page.pagination = PaginationModel::fromJson(*object);
+            }},
+    };
+    static constexpr JsonRecordReader reader("goods issue page", rules);
+    // Texts that repeat across the page's issues are made once.
+    TextPool pool;
+    return reader.read(json, &pool);
 }
 
 OrderedJson PaginatedResultGoodsIssue::toJson() const

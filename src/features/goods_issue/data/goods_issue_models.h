@@ -9,7 +9,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <simdjson.h>
+
+class JsonValue;
 
 // One row of a goods issue: an item issued from a warehouse. Its codes are
 // kept as the answer's UTF-8 (a page holds 40,000 of them and the grid shows
@@ -25,7 +26,7 @@ struct GoodsIssueRowModel
     std::optional<double> invQty;
     Utf8Code invUom;
 
-    static GoodsIssueRowModel fromJson(simdjson::dom::element json);
+    static GoodsIssueRowModel fromJson(JsonValue json);
     OrderedJson toJson() const;
     bool operator==(const GoodsIssueRowModel &) const = default;
 };
@@ -73,10 +74,10 @@ public:
         return copy;
     }
 
-    static GoodsIssueHeaderModel fromJson(simdjson::dom::element json);
-    static GoodsIssueHeaderModel fromJson(simdjson::dom::element json, TextPool &pool);
+    static GoodsIssueHeaderModel fromJson(JsonValue json);
+    // The same, sharing the texts that repeat across a page through `pool`.
+    static GoodsIssueHeaderModel fromJson(JsonValue json, TextPool &pool);
     OrderedJson toJson() const;
-    static Rows rowFromJson(simdjson::dom::array json);
     static OrderedJson rowToJson(const Rows &rows);
 
     bool operator==(const GoodsIssueHeaderModel &other) const;
@@ -97,7 +98,7 @@ struct PaginationModel
     qint64 pages = 0;
     qint64 currentPage = 0;
 
-    static PaginationModel fromJson(simdjson::dom::element json);
+    static PaginationModel fromJson(JsonValue json);
     OrderedJson toJson() const;
     bool operator==(const PaginationModel &) const = default;
 };
@@ -110,7 +111,7 @@ struct PaginatedResultGoodsIssue
     QList<GoodsIssueHeaderModel> data;
     std::optional<PaginationModel> pagination;
 
-    static PaginatedResultGoodsIssue fromJson(simdjson::dom::element json);
+    static PaginatedResultGoodsIssue fromJson(JsonValue json);
     OrderedJson toJson() const;
     bool operator==(const PaginatedResultGoodsIssue &) const = default;
 };

@@ -8,8 +8,8 @@ QCoro::Task<PaginatedResultGoodsIssue> GoodsIssueRepo::getForSap(GoodsIssueQuery
 {
     auto fetching = api_.getAll(query.params(), basePath + QStringLiteral("/get_for_sap/"));
     const HttpResponse response = co_await std::move(fetching);
-    response.jsonObject();
-    co_return PaginatedResultGoodsIssue::fromJson(response.json->root());
+    co_return response.readJson(
+        [](JsonValue page) { return PaginatedResultGoodsIssue::fromJson(page); });
 }
 
 QCoro::Task<QString> GoodsIssueRepo::update(QList<qint64> ids, qint64 sapNumber)

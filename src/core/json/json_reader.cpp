@@ -1,0 +1,499 @@
+#include "core/json/json_reader.h"
+#include "core/json/spare_parser.h"
+
+#include <QVarLengthArray>
+#include <algorithm>
+#include <bit>
+
+using simdjson::ondemand::json_type;
+using simdjson::ondemand::number_type;
+
+namespace {
+
+SpareParser<simdjson::ondemand::parser> &spareParser()
+{
+    static SpareParser<simdjson::ondemand::parser> spare;
+    return spare;
+}
+
+// Whether a key or string, from the byte after its opening quote, holds an
+// escape. The text's index guarantees the closing quote is there.
+bool holdsEscape(const char *raw)
+{
+    for (;; ++raw) {
+        if (*raw == '\\')
+            return true;
+        if (*raw == '"')
+            return false;
+    }
+}
+
+const char *describeNumber(number_type type)
+{
+    return type == number_type::floating_point_number ? "a decimal number" : "an integer";
+}
+
+const char *describeType(json_type type)
+{
+    switch (type) {
+    case json_type::array:
+        return "an array";
+    case json_type::object:
+        return "an object";
+    case json_type::string:
+        return "a string";
+    case json_type::boolean:
+        return "a boolean";
+    case json_type::null:
+        return "null";
+    case json_type::number:
+        return "a number";
+    }
+    return "an unknown value";
+}
+
+const char *describeValue(simdjson::ondemand::value &value)
+{
+    json_type type;
+    checkJson(value.type().get(type));
+    if (type != json_type::number)
+        return describeType(type);
+    number_type numberType;
+    checkJson(value.get_number_type().get(numberType));
+    return describeNumber(numberType);
+}
+
+// A number as the text holds it, checked to be one a reader can hold: an
+// integer beyond 64 bits or a real beyond a double's range is malformed,
+// as a full parse of the text would say.
+number_type checkNumber(simdjson::ondemand::value &value)
+{
+    number_type type;
+    checkJson(value.get_number_type().get(type));
+    switch (type) {
+    case number_type::signed_integer:
+        checkJson(value.get_int64().error());
+        break;
+    case number_type::unsigned_integer:
+        checkJson(value.get_uint64().error());
+        break;
+    case number_type::floating_point_number:
+        checkJson(value.get_double().error());
+        break;
+    }
+    return type;
+}
+
+void checkNull(simdjson::ondemand::value &value)
+{
+    bool isNull = false;
+    checkJson(value.is_null().get(isNull));
+    if (!isNull)
+        throw JsonSyntaxError(simdjson::N_ATOM_ERROR);
+}
+
+// The string's bytes between its quotes, still escaped.
+std::string_view rawString(simdjson::ondemand::value &value)
+{
+    // The token runs from the opening quote to the next structural character,
+    // so whitespace may follow the closing quote.
+    const std::string_view token = value.raw_json_token();
+    const size_t closing = token.find_last_of('"');
+    return token.substr(1, closing > 0 ? closing - 1 : 0);
+}
+
+void skipValue(simdjson::ondemand::value &value)
+{
+    json_type type;
+    checkJson(value.type().get(type));
+    switch (type) {
+    case json_type::array:
+    case json_type::object:
+        // As deep as a full parse of the text allows.
+        if (size_t(value.current_depth()) >= simdjson::DEFAULT_MAX_DEPTH)
+            throw JsonSyntaxError(simdjson::DEPTH_ERROR);
+        if (type == json_type::array) {
+            simdjson::ondemand::array array;
+            checkJson(value.get_array().get(array));
+            for (auto element : array) {
+                simdjson::ondemand::value item;
+                checkJson(element.get(item));
+                skipValue(item);
+            }
+        } else {
+            simdjson::ondemand::object object;
+            checkJson(value.get_object().get(object));
+            for (auto member : object) {
+                simdjson::ondemand::field field;
+                checkJson(std::move(member).get(field));
+                if (holdsEscape(field.key().raw()))
+                    checkJson(field.unescaped_key().error());
+                skipValue(field.value());
+            }
+        }
+        break;
+    case json_type::number:
+        checkNumber(value);
+        break;
+    case json_type::string:
+        if (rawString(value).find('\\') != std::string_view::npos)
+            checkJson(value.get_string().error());
+        break;
+    case json_type::boolean:
+        checkJson(value.get_bool().error());
+        break;
+    case json_type::null:
+        checkNull(value);
+        break;
+    }
+}
+
+} // namespace
+
+JsonSyntaxError::JsonSyntaxError(simdjson::error_code code)
+    : JsonReadError(QCoreApplication::translate("JsonReader", "The text is not well-formed JSON (%1).")
+                        .arg(QString::fromUtf8(simdjson::error_message(code))))
+    , code_(code)
+{ }
+
+JsonValue JsonValue::root(simdjson::ondemand::document &document)
+{
+    json_type type;
+    checkJson(document.type().get(type));
+    if (type == json_type::object || type == json_type::array) {
+        simdjson::ondemand::value value;
+        checkJson(document.get_value().get(value));
+        return JsonValue(value);
+    }
+    JsonValue root;
+    if (type == json_type::number) {
+        number_type numberType;
+        checkJson(document.get_number_type().get(numberType));
+        root.scalarRoot_ = describeNumber(numberType);
+    } else {
+        root.scalarRoot_ = describeType(type);
+    }
+    return root;
+}
+
+const char *JsonValue::describe()
+{
+    return scalarRoot_ ? scalarRoot_ : describeValue(value_);
+}
+
+bool JsonValue::isObject()
+{
+    if (scalarRoot_)
+        return false;
+    json_type type;
+    checkJson(value_.type().get(type));
+    return type == json_type::object;
+}
+
+simdjson::ondemand::object JsonValue::object(const char *what)
+{
+    if (!isObject())
+        throw JsonReadError(
+            QCoreApplication::translate(
+                "JsonReader", "The %1 is malformed: it should be an object, but it is %2.")
+                .arg(QLatin1String(what), QLatin1String(describe())));
+    simdjson::ondemand::object object;
+    checkJson(value_.get_object().get(object));
+    return object;
+}
+
+void JsonValue::skip()
+{
+    if (!scalarRoot_)
+        skipValue(value_);
+}
+
+void json_detail::readFields(JsonValue value, const char *what, const JsonKey *const *keys,
+    size_t count, quint64 required, TextPool *pool, void (*readField)(void *, size_t, JsonField &),
+    void *context)
+{
+    simdjson::ondemand::object object = value.object(what);
+    quint64 seen = 0;
+    size_t next = 0;
+    for (auto member : object) {
+        simdjson::ondemand::field field;
+        checkJson(std::move(member).get(field));
+        const char *raw = field.key().raw();
+        // Records are mostly written in the order of their rules: the key
+        // after the last one found is tried first.
+        size_t index = count;
+        if (next < count && keys[next]->matchesRaw(raw)) {
+            index = next;
+        } else {
+            for (size_t i = 0; i < count; ++i)
+                if (keys[i]->matchesRaw(raw)) {
+                    index = i;
+                    break;
+                }
+            if (index == count && holdsEscape(raw)) {
+                std::string_view key;
+                checkJson(field.unescaped_key().get(key));
+                for (size_t i = 0; i < count; ++i)
+                    if (keys[i]->text() == key) {
+                        index = i;
+                        break;
+                    }
+            }
+        }
+        // A key met again is passed over: the first one counts.
+        if (index == count || (seen >> index) & 1) {
+            skipValue(field.value());
+            continue;
+        }
+        seen |= quint64(1) << index;
+        next = index + 1;
+        JsonField json(field.value(), keys[index]->text(), what, pool);
+        readField(context, index, json);
+    }
+    if (const quint64 missing = required & ~seen) {
+        const JsonField absent({}, keys[std::countr_zero(missing)]->text(), what, pool);
+        absent.failMissing();
+    }
+}
+
+void JsonField::fail(const char *expected, const char *actual) const
+{
+    throw JsonReadError(QCoreApplication::translate(
+        "JsonReader", "The %1 is malformed: \"%2\" should be %3, but it is %4.")
+                            .arg(QLatin1String(what_), toQString(key_), QLatin1String(expected),
+                                QLatin1String(actual)));
+}
+
+void JsonField::failMissing() const
+{
+    throw JsonReadError(
+        QCoreApplication::translate("JsonReader", "The %1 is malformed: \"%2\" is missing.")
+            .arg(QLatin1String(what_), toQString(key_)));
+}
+
+void JsonField::failElement(const char *elementName, JsonValue element)
+{
+    throw JsonReadError(QCoreApplication::translate("JsonReader",
+        "The %1 list is malformed: every element should be "
+        "an object, but one is %2.")
+                            .arg(QLatin1String(elementName), QLatin1String(element.describe())));
+}
+
+bool JsonField::notNull()
+{
+    json_type type;
+    checkJson(value_.type().get(type));
+    if (type != json_type::null)
+        return true;
+    checkNull(value_);
+    return false;
+}
+
+std::optional<qint64> JsonField::optionalInt()
+{
+    if (!notNull())
+        return std::nullopt;
+    json_type type;
+    checkJson(value_.type().get(type));
+    if (type != json_type::number)
+        fail("an integer", describeType(type));
+    switch (checkNumber(value_)) {
+    case number_type::signed_integer:
+        return value_.get_int64().value_unsafe();
+    case number_type::unsigned_integer:
+        fail("an integer of at most 64 bits", "an integer");
+    case number_type::floating_point_number:
+        break;
+    }
+    fail("an integer", "a decimal number");
+}
+
+std::optional<double> JsonField::optionalDouble()
+{
+    if (!notNull())
+        return std::nullopt;
+    json_type type;
+    checkJson(value_.type().get(type));
+    if (type != json_type::number)
+        fail("a number", describeType(type));
+    checkNumber(value_);
+    return value_.get_double().value_unsafe();
+}
+
+std::optional<std::string_view> JsonField::optionalUtf8()
+{
+    if (!notNull())
+        return std::nullopt;
+    json_type type;
+    checkJson(value_.type().get(type));
+    if (type != json_type::string)
+        fail("a string", describeValue(value_));
+    // Most texts hold no escape: they are read where they stand in the
+    // answer, with no copy into the parser's buffer.
+    const std::string_view raw = rawString(value_);
+    if (raw.find('\\') == std::string_view::npos)
+        return raw;
+    std::string_view text;
+    checkJson(value_.get_string().get(text));
+    return text;
+}
+
+std::optional<QString> JsonField::optionalString()
+{
+    const auto utf8 = optionalUtf8();
+    return utf8 ? std::optional(toQString(*utf8)) : std::nullopt;
+}
+
+std::optional<QString> JsonField::pooledString()
+{
+    if (!pool_)
+        return optionalString();
+    const auto utf8 = optionalUtf8();
+    return utf8 ? std::optional(pool_->text(*utf8)) : std::nullopt;
+}
+
+Utf8Code JsonField::optionalCode()
+{
+    const auto utf8 = optionalUtf8();
+    return utf8 ? Utf8Code(*utf8) : Utf8Code();
+}
+
+std::optional<bool> JsonField::optionalBool()
+{
+    if (!notNull())
+        return std::nullopt;
+    json_type type;
+    checkJson(value_.type().get(type));
+    if (type != json_type::boolean)
+        fail("true or false", describeValue(value_));
+    bool value = false;
+    checkJson(value_.get_bool().get(value));
+    return value;
+}
+
+std::optional<DateTime> JsonField::optionalDateTime()
+{
+    const auto utf8 = optionalUtf8();
+    if (!utf8)
+        return std::nullopt;
+    // A date-time is a short ASCII text: it is widened on the stack instead of
+    // being made into a QString (a page holds four per issue).
+    const bool ascii = std::all_of(
+        utf8->cbegin(), utf8->cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::optional<DateTime> value;
+    if (ascii) {
+        QVarLengthArray<char16_t, 48> wide(qsizetype(utf8->size()));
+        std::copy(utf8->cbegin(), utf8->cend(), wide.begin());
+        value = DateTime::parseIso8601(QStringView(wide.constData(), wide.size()));
+    } else {
+        value = DateTime::parseIso8601(toQString(*utf8));
+    }
+    if (!value)
+        throw JsonReadError(
+            QCoreApplication::translate("JsonReader",
+                "The %1 is malformed: \"%2\" should be an ISO-8601 "
+                "date-time, but it is \"%3\".")
+                .arg(QLatin1String(what_), toQString(key_), toQString(*utf8).left(64)));
+    return value;
+}
+
+bool JsonField::isString()
+{
+    json_type type;
+    checkJson(value_.type().get(type));
+    return type == json_type::string;
+}
+
+void JsonField::skip()
+{
+    skipValue(value_);
+}
+
+std::optional<JsonValue> JsonField::optionalObject()
+{
+    if (!notNull())
+        return std::nullopt;
+    json_type type;
+    checkJson(value_.type().get(type));
+    if (type != json_type::object)
+        fail("an object", describeValue(value_));
+    return JsonValue(value_);
+}
+
+std::optional<simdjson::ondemand::array> JsonField::optionalArray()
+{
+    if (!notNull())
+        return std::nullopt;
+    json_type type;
+    checkJson(value_.type().get(type));
+    if (type != json_type::array)
+        fail("an array", describeValue(value_));
+    simdjson::ondemand::array array;
+    checkJson(value_.get_array().get(array));
+    return array;
+}
+
+JsonText::JsonText(const QByteArray &bytes)
+    : bytes_(bytes)
+{
+    const qsizetype size = bytes_.size();
+    if (bytes_.capacity() - size < qsizetype(simdjson::SIMDJSON_PADDING)) {
+        QByteArray padded;
+        padded.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+        padded.append(bytes);
+        bytes_ = padded;
+    }
+    parser_ = spareParser().take();
+    indexError_ = parser_
+                      ->iterate(bytes_.constData(), size_t(size),
+                          size_t(bytes_.capacity() < size ? size : bytes_.capacity()))
+                      .get(document_);
+}
+
+JsonText::~JsonText()
+{
+    document_ = {};
+    spareParser().giveBack(std::move(parser_));
+}
+
+JsonValue JsonText::root()
+{
+    checkJson(indexError_);
+    JsonValue root = JsonValue::root(document_);
+    scalarRoot_ = root.isScalarRoot();
+    return root;
+}
+
+void JsonText::checkEnd()
+{
+    if (scalarRoot_) {
+        checkWellFormed();
+        return;
+    }
+    // Past the root, only the end of the text may come.
+    if (document_.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        throw JsonSyntaxError(simdjson::TRAILING_CONTENT);
+}
+
+simdjson::error_code JsonText::wellFormedError(const QByteArray &bytes)
+{
+    simdjson::dom::parser parser;
+    return parser.parse(bytes.constData(), size_t(bytes.size()), true).error();
+}
+
+bool JsonText::isWellFormed(const QByteArray &bytes)
+{
+    return wellFormedError(bytes) == simdjson::SUCCESS;
+}
+
+void JsonText::checkWellFormed() const
+{
+    checkJson(wellFormedError(bytes_));
+}
+
+QString describeFailure(const std::exception &failure)
+{
+    if (const auto *readError = dynamic_cast<const JsonReadError *>(&failure))
+        return readError->description();
+    return QString::fromUtf8(failure.what());
+}

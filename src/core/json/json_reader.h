@@ -1,0 +1,387 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "core/json/json_read_error.h"
+#include "core/json/text_pool.h"
+#include "core/utf8_code.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <simdjson.h>
+#include <string_view>
+
+// JSON answers are read in one forward pass over their bytes (simdjson's
+// On-Demand API) straight into records: no parsed document is built and then
+// walked again. Each value is read once, where it stands in the text; fields
+// are matched to a record's table of keys as they come.
+
+// A field name as written in the reading code, with its first eight bytes
+// packed (as a little-endian load would) when the program is compiled.
+class JsonKey
+{
+public:
+    template <size_t N>
+    consteval JsonKey(const char (&text)[N])
+        : text_(text, N - 1)
+        , prefix_(pack(text_))
+        , mask_(N - 1 >= 8 ? ~quint64(0) : (quint64(1) << (8 * (N - 1))) - 1)
+    { }
+
+    // The first eight bytes, zero-padded, byte i in bits 8i to 8i+7.
+    static constexpr quint64 pack(std::string_view key)
+    {
+        quint64 prefix = 0;
+        for (size_t i = 0; i < key.size() && i < 8; ++i)
+            prefix |= quint64(static_cast<unsigned char>(key[i])) << (8 * i);
+        return prefix;
+    }
+
+    std::string_view text() const { return text_; }
+    // Whether the key as it stands in the text, from the byte after its
+    // opening quote, is this one. Reads up to eight bytes past a short key:
+    // the text is padded, so they are there.
+    bool matchesRaw(const char *raw) const
+    {
+        quint64 word;
+        std::memcpy(&word, raw, sizeof word);
+        if ((word & mask_) != prefix_)
+            return false;
+        const size_t size = text_.size();
+        return (size <= 8 || std::memcmp(raw + 8, text_.data() + 8, size - 8) == 0)
+            && raw[size] == '"';
+    }
+
+private:
+    std::string_view text_;
+    quint64 prefix_;
+    quint64 mask_;
+};
+
+// The text is not well-formed JSON (simdjson's `code` says how), found where
+// the reading got to. Readers of whole texts turn it into their own words.
+class JsonSyntaxError : public JsonReadError
+{
+public:
+    explicit JsonSyntaxError(simdjson::error_code code);
+    simdjson::error_code code() const { return code_; }
+
+private:
+    simdjson::error_code code_;
+};
+
+// Throws JsonSyntaxError unless `error` is SUCCESS.
+inline void checkJson(simdjson::error_code error)
+{
+    if (error != simdjson::SUCCESS) [[unlikely]]
+        throw JsonSyntaxError(error);
+}
+
+// One value of a text being read. It is read once: reading it, or skipping
+// it, moves the reading on.
+class JsonValue
+{
+public:
+    explicit JsonValue(simdjson::ondemand::value value)
+        : value_(value)
+    { }
+    // The root of a document; a root that is not an object or an array can
+    // only be described.
+    static JsonValue root(simdjson::ondemand::document &document);
+
+    // "an object", "an integer", "a string", ... for error texts.
+    const char *describe();
+    bool isObject();
+    // The value as an object; anything else fails with a text naming `what`.
+    simdjson::ondemand::object object(const char *what);
+    // Checks the value is well-formed JSON and moves past it.
+    void skip();
+    bool isScalarRoot() const { return scalarRoot_ != nullptr; }
+
+private:
+    JsonValue() = default;
+
+    simdjson::ondemand::value value_;
+    const char *scalarRoot_ = nullptr; // what a scalar root is
+};
+
+// The value of one field of a record, read with strict types: integers only
+// from JSON integers, reals from any number, texts only from strings. Absent
+// and null are alike. Every failure is a JsonReadError naming the record, the
+// key and the type.
+class JsonField
+{
+public:
+    JsonField(simdjson::ondemand::value value, std::string_view key, const char *what,
+        TextPool *pool)
+        : value_(value)
+        , key_(key)
+        , what_(what)
+        , pool_(pool)
+    { }
+
+    std::optional<qint64> optionalInt();
+    std::optional<double> optionalDouble();
+    std::optional<QString> optionalString();
+    // The same, for a text that repeats across records: shared through the
+    // reading's pool.
+    std::optional<QString> pooledString();
+    // The same, kept as the answer's UTF-8: for short codes a record holds
+    // but does not show, which then cost no conversion or shared text.
+    Utf8Code optionalCode();
+    std::optional<bool> optionalBool();
+    std::optional<DateTime> optionalDateTime();
+    bool isString();
+    // Checks the value is well-formed JSON and moves past it.
+    void skip();
+    // An element that is known to be an object, ready for a record reader.
+    std::optional<JsonValue> optionalObject();
+    // Every element of an array that must hold objects, read in order by
+    // `read(JsonValue, TextPool *)`; `elementName` names them in error texts.
+    template <typename Record, typename Read>
+    std::optional<QList<Record>> optionalObjectArray(const char *elementName, Read &&read);
+
+    template <typename T> T present(std::optional<T> value) const
+    {
+        if (!value)
+            failMissing();
+        return std::move(*value);
+    }
+    [[noreturn]] void fail(const char *expected, const char *actual) const;
+    [[noreturn]] void failMissing() const;
+
+private:
+    // False for null (checked to be a well-formed null).
+    bool notNull();
+    std::optional<std::string_view> optionalUtf8();
+    std::optional<simdjson::ondemand::array> optionalArray();
+    [[noreturn]] static void failElement(const char *elementName, JsonValue element);
+
+    simdjson::ondemand::value value_;
+    std::string_view key_;
+    const char *what_;
+    TextPool *pool_;
+};
+
+// How one key of a record is read.
+template <typename Record> struct JsonFieldRule
+{
+    JsonKey key;
+    void (*read)(Record &record, JsonField &field);
+    bool required = false;
+};
+
+namespace json_detail {
+
+void readFields(JsonValue value, const char *what, const JsonKey *const *keys, size_t count,
+    quint64 required, TextPool *pool, void (*readField)(void *, size_t, JsonField &),
+    void *context);
+
+template <typename T> struct MemberPointer;
+template <typename C, typename T> struct MemberPointer<T C::*>
+{
+    using Class = C;
+    using Type = T;
+};
+
+template <auto Member> using ClassOf = typename MemberPointer<decltype(Member)>::Class;
+template <auto Member> using TypeOf = typename MemberPointer<decltype(Member)>::Type;
+
+template <typename> inline constexpr bool unsupported = false;
+
+} // namespace json_detail
+
+// Reads the fields of the object `value` in the order of the text, calling
+// `read(index, field)` for the first field under each of the keys; a key met
+// again, or not among them, is checked and passed over. Throws for a key in
+// `required` (bit i for key i) that is absent. `what` names the object in
+// error texts, e.g. "goods issue".
+template <size_t N, typename Read>
+void readJsonObject(JsonValue value, const char *what, const JsonKey *const (&keys)[N],
+    quint64 required, TextPool *pool, Read &&read)
+{
+    json_detail::readFields(value, what, keys, N, required, pool,
+        [](void *context, size_t index, JsonField &field) {
+            (*static_cast<std::remove_reference_t<Read> *>(context))(index, field);
+        },
+        &read);
+}
+
+// A rule that reads the key into `Member`, by its type: an optional (or a
+// Utf8Code) stays empty when the key is absent or null, a QString becomes
+// empty and a bool false.
+template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> field(JsonKey key)
+{
+    using Record = json_detail::ClassOf<Member>;
+    using Type = json_detail::TypeOf<Member>;
+    return {key, [](Record &record, JsonField &json) {
+                if constexpr (std::is_same_v<Type, std::optional<qint64>>)
+                    record.*Member = json.optionalInt();
+                else if constexpr (std::is_same_v<Type, std::optional<double>>)
+                    record.*Member = json.optionalDouble();
+                else if constexpr (std::is_same_v<Type, std::optional<QString>>)
+                    record.*Member = json.optionalString();
+                else if constexpr (std::is_same_v<Type, QString>)
+                    record.*Member = json.optionalString().value_or(QString());
+                else if constexpr (std::is_same_v<Type, Utf8Code>)
+                    record.*Member = json.optionalCode();
+                else if constexpr (std::is_same_v<Type, std::optional<bool>>)
+                    record.*Member = json.optionalBool();
+                else if constexpr (std::is_same_v<Type, bool>)
+                    record.*Member = json.optionalBool().value_or(false);
+                else if constexpr (std::is_same_v<Type, std::optional<DateTime>>)
+                    record.*Member = json.optionalDateTime();
+                else
+                    static_assert(json_detail::unsupported<Type>, "no JSON reading for this type");
+            }};
+}
+
+// A rule for a key that must be present and not null.
+template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> required(JsonKey key)
+{
+    using Record = json_detail::ClassOf<Member>;
+    using Type = json_detail::TypeOf<Member>;
+    return {key,
+        [](Record &record, JsonField &json) {
+            if constexpr (std::is_same_v<Type, qint64>)
+                record.*Member = json.present(json.optionalInt());
+            else if constexpr (std::is_same_v<Type, double>)
+                record.*Member = json.present(json.optionalDouble());
+            else if constexpr (std::is_same_v<Type, QString>)
+                record.*Member = json.present(json.optionalString());
+            else if constexpr (std::is_same_v<Type, bool>)
+                record.*Member = json.present(json.optionalBool());
+            else if constexpr (std::is_same_v<Type, DateTime>)
+                record.*Member = json.present(json.optionalDateTime());
+            else
+                static_assert(json_detail::unsupported<Type>, "no JSON reading for this type");
+        },
+        true};
+}
+
+// A rule for a text that repeats across the records of one answer.
+template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> pooled(JsonKey key)
+{
+    using Record = json_detail::ClassOf<Member>;
+    return {key, [](Record &record, JsonField &json) { record.*Member = json.pooledString(); }};
+}
+
+// Reads one kind of record from a JSON object with a table of rules, one per
+// key, best written in the order the server writes the keys (each is looked
+// for first after the one before).
+template <typename Record, size_t N> class JsonRecordReader
+{
+    static_assert(N <= 64, "a record reads at most 64 keys");
+
+public:
+    constexpr JsonRecordReader(const char *what, const JsonFieldRule<Record> (&rules)[N])
+        : what_(what)
+    {
+        for (size_t i = 0; i < N; ++i) {
+            rules_[i] = rules[i].read;
+            keys_[i] = &rules[i].key;
+            if (rules[i].required)
+                required_ |= quint64(1) << i;
+        }
+    }
+
+    const char *what() const { return what_; }
+
+    Record read(JsonValue value, TextPool *pool = nullptr) const
+    {
+        Record record {};
+        readInto(value, record, pool);
+        return record;
+    }
+
+    void readInto(JsonValue value, Record &record, TextPool *pool = nullptr) const
+    {
+        readJsonObject(value, what_, keys_, required_, pool,
+            [this, &record](size_t index, JsonField &field) { rules_[index](record, field); });
+    }
+
+private:
+    const char *what_;
+    void (*rules_[N])(Record &, JsonField &) = {};
+    const JsonKey *keys_[N] = {};
+    quint64 required_ = 0;
+};
+
+// The rules must outlive the reader: keep both static.
+template <typename Record, size_t N>
+JsonRecordReader(const char *, const JsonFieldRule<Record> (&)[N]) -> JsonRecordReader<Record, N>;
+
+template <typename Record, typename Read>
+std::optional<QList<Record>> JsonField::optionalObjectArray(const char *elementName, Read &&read)
+{
+    std::optional<simdjson::ondemand::array> array = optionalArray();
+    if (!array)
+        return std::nullopt;
+    QList<Record> records;
+    for (auto element : *array) {
+        simdjson::ondemand::value value;
+        checkJson(element.get(value));
+        JsonValue item(value);
+        if (!item.isObject())
+            failElement(elementName, item);
+        records.append(read(item, pool_));
+    }
+    return records;
+}
+
+// A whole JSON text being read: its bytes (read in place when their buffer
+// has room for the parser's padding after the end, copied once otherwise)
+// and the index simdjson builds of them in one pass.
+class JsonText
+{
+public:
+    explicit JsonText(const QByteArray &bytes);
+    ~JsonText();
+    JsonText(const JsonText &) = delete;
+    JsonText &operator=(const JsonText &) = delete;
+
+    // Reads the whole text with `read(JsonValue root)`, which must read or
+    // skip all of the root. Throws JsonSyntaxError when the text is not one
+    // well-formed JSON value, whatever the reading met before; otherwise
+    // what `read` throws.
+    template <typename Read> auto read(Read &&read) -> decltype(read(std::declval<JsonValue>()))
+    {
+        try {
+            auto result = read(root());
+            checkEnd();
+            return result;
+        } catch (const JsonSyntaxError &) {
+            throw;
+        } catch (const JsonReadError &) {
+            // A text can be wrong in its shape and malformed further on: it
+            // is then malformed, as a reading of all of it first would say.
+            checkWellFormed();
+            throw;
+        }
+    }
+
+    // Whether the text is one well-formed JSON value; reads all of it.
+    static bool isWellFormed(const QByteArray &bytes);
+    // Why the text is not well-formed (SUCCESS when it is).
+    static simdjson::error_code wellFormedError(const QByteArray &bytes);
+
+private:
+    JsonValue root();
+    void checkEnd();
+    void checkWellFormed() const;
+
+    QByteArray bytes_;
+    std::unique_ptr<simdjson::ondemand::parser> parser_;
+    simdjson::ondemand::document document_;
+    simdjson::error_code indexError_ = simdjson::SUCCESS;
+    bool scalarRoot_ = false;
+};
+
+inline QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
