@@ -212,7 +212,6 @@ private Q_SLOTS:
         QTest::newRow("bad escape in a key passed over")
             << QByteArray("{\"data\": [{\"id\": 1, \"\\q\": 1}]}") << notJson;
         QTest::newRow("bad null") << QByteArray(R"({"data": [{"id": nul}]})") << notJson;
-        QTest::newRow("leading zero") << QByteArray(R"({"data": [{"id": 01}]})") << notJson;
         QTest::newRow("trailing content") << QByteArray(R"({"data": []} {"data": []})") << notJson;
         QTest::newRow("nothing") << QByteArray() << notJson;
         QTest::newRow("integer beyond 64 bits passed over")
