@@ -163,7 +163,8 @@ int main(int argc, char *argv[])
             parsedPeak = statusFigure("VmHWM:");
             issues = text.read([](JsonValue root) {
                              return PaginatedResultGoodsIssue::fromJson(root);
-                         }).data.size();
+                         })
+                         .data.size();
             parsed = true;
         } catch (const HttpClientError &error) {
             failure = error.cause.isEmpty() ? QStringLiteral("call failed") : error.cause;

@@ -180,8 +180,8 @@ void BM_Sums_Reference_HashMap(benchmark::State &state)
                 key += row.uom.view();
                 const auto [found, added] = index.try_emplace(key, lines.size());
                 if (added)
-                    lines.push_back({std::string(row.itemCode.view()),
-                        std::string(row.whsecode.view()), 0});
+                    lines.push_back(
+                        {std::string(row.itemCode.view()), std::string(row.whsecode.view()), 0});
                 lines[found->second].quantity += row.quantity.value_or(0);
             }
         QString text;

@@ -47,13 +47,12 @@ private Q_SLOTS:
         LoginAPI login(*client);
         const HttpResponse answer = awaitTask(login.login({"demo", "demo"}));
         const JsonDom dom(answer.rawBody);
-        const AuthUserModel user
-            = AuthUserModel::fromJson(JsonFixture(QByteArray::fromStdString(
-                simdjson::to_string(dom.root()["data"].value()))).root());
+        const AuthUserModel user = AuthUserModel::fromJson(
+            JsonFixture(QByteArray::fromStdString(simdjson::to_string(dom.root()["data"].value())))
+                .root());
         QCOMPARE(user.username, QStringLiteral("demo"));
         QCOMPARE(user.branch, QStringLiteral("MAIN"));
-        token = QString::fromUtf8(
-            std::string(dom.root()["token"].get_string().value()).c_str());
+        token = QString::fromUtf8(std::string(dom.root()["token"].get_string().value()).c_str());
         QCOMPARE(user.token, token);
     }
 

@@ -92,7 +92,8 @@ QString signInToken(HttpClient &client, const QString &password = QStringLiteral
 
 PaginatedResultGoodsIssue readPage(const HttpResponse &answer)
 {
-    return answer.readJson([](JsonValue page) { return PaginatedResultGoodsIssue::fromJson(page); });
+    return answer.readJson(
+        [](JsonValue page) { return PaginatedResultGoodsIssue::fromJson(page); });
 }
 
 const QString issuesPath = QStringLiteral("/api/production/issue_for_prod/get_for_sap/");
@@ -327,8 +328,8 @@ private Q_SLOTS:
                 OrderedJson {{"ids", {*page.data[0].id, *page.data[1].id}}, {"sap_number", 5}},
                 updatePath));
             const HttpResponse bills = awaitTask(api.getAll(key, {}, "/api/bom/get_all"));
-            OrderedJson edited
-                = OrderedJson::parse(simdjson::to_string(JsonDom(bills.rawBody).root()["data"].at(0).value()));
+            OrderedJson edited = OrderedJson::parse(
+                simdjson::to_string(JsonDom(bills.rawBody).root()["data"].at(0).value()));
             const qint64 id = edited["id"].get<qint64>();
             edited["remarks"] = "edited";
             OrderedJson body {
@@ -373,7 +374,8 @@ private Q_SLOTS:
             auto signingIn = login.login({QStringLiteral("demo"), QStringLiteral("demo")});
             const HttpResponse signedIn = co_await std::move(signingIn);
             const QString key = QString::fromUtf8(
-                std::string(JsonDom(signedIn.rawBody).root()["token"].get_string().value()).c_str());
+                std::string(JsonDom(signedIn.rawBody).root()["token"].get_string().value())
+                    .c_str());
             qint64 round = 0;
             while (clock.elapsed() < 6000) {
                 QElapsedTimer call;

@@ -63,25 +63,13 @@ const char *describeValue(simdjson::ondemand::value &value)
     return describeNumber(numberType);
 }
 
-// A number as the text holds it, checked to be one a reader can hold: an
-// integer beyond 64 bits or a real beyond a double's range is malformed,
-// as a full parse of the text would say.
-number_type checkNumber(simdjson::ondemand::value &value)
+// A number, parsed once: an integer beyond 64 bits or a real beyond a
+// double's range is malformed, as a full parse of the text would say.
+simdjson::ondemand::number readNumber(simdjson::ondemand::value &value)
 {
-    number_type type;
-    checkJson(value.get_number_type().get(type));
-    switch (type) {
-    case number_type::signed_integer:
-        checkJson(value.get_int64().error());
-        break;
-    case number_type::unsigned_integer:
-        checkJson(value.get_uint64().error());
-        break;
-    case number_type::floating_point_number:
-        checkJson(value.get_double().error());
-        break;
-    }
-    return type;
+    simdjson::ondemand::number number;
+    checkJson(value.get_number().get(number));
+    return number;
 }
 
 void checkNull(simdjson::ondemand::value &value)
@@ -133,7 +121,7 @@ void skipValue(simdjson::ondemand::value &value)
         }
         break;
     case json_type::number:
-        checkNumber(value);
+        readNumber(value);
         break;
     case json_type::string:
         if (rawString(value).find('\\') != std::string_view::npos)
@@ -151,8 +139,9 @@ void skipValue(simdjson::ondemand::value &value)
 } // namespace
 
 JsonSyntaxError::JsonSyntaxError(simdjson::error_code code)
-    : JsonReadError(QCoreApplication::translate("JsonReader", "The text is not well-formed JSON (%1).")
-                        .arg(QString::fromUtf8(simdjson::error_message(code))))
+    : JsonReadError(
+        QCoreApplication::translate("JsonReader", "The text is not well-formed JSON (%1).")
+            .arg(QString::fromUtf8(simdjson::error_message(code))))
     , code_(code)
 { }
 
@@ -192,13 +181,14 @@ bool JsonValue::isObject()
 
 simdjson::ondemand::object JsonValue::object(const char *what)
 {
-    if (!isObject())
-        throw JsonReadError(
-            QCoreApplication::translate(
-                "JsonReader", "The %1 is malformed: it should be an object, but it is %2.")
-                .arg(QLatin1String(what), QLatin1String(describe())));
     simdjson::ondemand::object object;
-    checkJson(value_.get_object().get(object));
+    const simdjson::error_code error
+        = scalarRoot_ ? simdjson::INCORRECT_TYPE : value_.get_object().get(object);
+    if (error == simdjson::INCORRECT_TYPE)
+        throw JsonReadError(QCoreApplication::translate(
+            "JsonReader", "The %1 is malformed: it should be an object, but it is %2.")
+                                .arg(QLatin1String(what), QLatin1String(describe())));
+    checkJson(error);
     return object;
 }
 
@@ -247,11 +237,14 @@ void json_detail::readFields(JsonValue value, const char *what, const JsonKey *c
         }
         seen |= quint64(1) << index;
         next = index + 1;
-        JsonField json(field.value(), keys[index]->text(), what, pool);
+        json_type type;
+        checkJson(field.value().type().get(type));
+        JsonField json(field.value(), type, keys[index]->text(), what, pool);
         readField(context, index, json);
     }
     if (const quint64 missing = required & ~seen) {
-        const JsonField absent({}, keys[std::countr_zero(missing)]->text(), what, pool);
+        const JsonField absent(
+            {}, json_type::null, keys[std::countr_zero(missing)]->text(), what, pool);
         absent.failMissing();
     }
 }
@@ -281,9 +274,7 @@ void JsonField::failElement(const char *elementName, JsonValue element)
 
 bool JsonField::notNull()
 {
-    json_type type;
-    checkJson(value_.type().get(type));
-    if (type != json_type::null)
+    if (type_ != json_type::null) [[likely]]
         return true;
     checkNull(value_);
     return false;
@@ -293,13 +284,12 @@ std::optional<qint64> JsonField::optionalInt()
 {
     if (!notNull())
         return std::nullopt;
-    json_type type;
-    checkJson(value_.type().get(type));
-    if (type != json_type::number)
-        fail("an integer", describeType(type));
-    switch (checkNumber(value_)) {
+    if (type_ != json_type::number)
+        fail("an integer", describeType(type_));
+    const simdjson::ondemand::number number = readNumber(value_);
+    switch (number.get_number_type()) {
     case number_type::signed_integer:
-        return value_.get_int64().value_unsafe();
+        return number.get_int64();
     case number_type::unsigned_integer:
         fail("an integer of at most 64 bits", "an integer");
     case number_type::floating_point_number:
@@ -312,21 +302,16 @@ std::optional<double> JsonField::optionalDouble()
 {
     if (!notNull())
         return std::nullopt;
-    json_type type;
-    checkJson(value_.type().get(type));
-    if (type != json_type::number)
-        fail("a number", describeType(type));
-    checkNumber(value_);
-    return value_.get_double().value_unsafe();
+    if (type_ != json_type::number)
+        fail("a number", describeType(type_));
+    return readNumber(value_).as_double();
 }
 
 std::optional<std::string_view> JsonField::optionalUtf8()
 {
     if (!notNull())
         return std::nullopt;
-    json_type type;
-    checkJson(value_.type().get(type));
-    if (type != json_type::string)
+    if (type_ != json_type::string)
         fail("a string", describeValue(value_));
     // Most texts hold no escape: they are read where they stand in the
     // answer, with no copy into the parser's buffer.
@@ -362,9 +347,7 @@ std::optional<bool> JsonField::optionalBool()
 {
     if (!notNull())
         return std::nullopt;
-    json_type type;
-    checkJson(value_.type().get(type));
-    if (type != json_type::boolean)
+    if (type_ != json_type::boolean)
         fail("true or false", describeValue(value_));
     bool value = false;
     checkJson(value_.get_bool().get(value));
@@ -399,9 +382,7 @@ std::optional<DateTime> JsonField::optionalDateTime()
 
 bool JsonField::isString()
 {
-    json_type type;
-    checkJson(value_.type().get(type));
-    return type == json_type::string;
+    return type_ == json_type::string;
 }
 
 void JsonField::skip()
@@ -413,9 +394,7 @@ std::optional<JsonValue> JsonField::optionalObject()
 {
     if (!notNull())
         return std::nullopt;
-    json_type type;
-    checkJson(value_.type().get(type));
-    if (type != json_type::object)
+    if (type_ != json_type::object)
         fail("an object", describeValue(value_));
     return JsonValue(value_);
 }
@@ -424,9 +403,7 @@ std::optional<simdjson::ondemand::array> JsonField::optionalArray()
 {
     if (!notNull())
         return std::nullopt;
-    json_type type;
-    checkJson(value_.type().get(type));
-    if (type != json_type::array)
+    if (type_ != json_type::array)
         fail("an array", describeValue(value_));
     simdjson::ondemand::array array;
     checkJson(value_.get_array().get(array));

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <simdjson.h>
@@ -116,9 +118,10 @@ private:
 class JsonField
 {
 public:
-    JsonField(simdjson::ondemand::value value, std::string_view key, const char *what,
-        TextPool *pool)
+    JsonField(simdjson::ondemand::value value, simdjson::ondemand::json_type type,
+        std::string_view key, const char *what, TextPool *pool)
         : value_(value)
+        , type_(type)
         , key_(key)
         , what_(what)
         , pool_(pool)
@@ -162,6 +165,7 @@ private:
     [[noreturn]] static void failElement(const char *elementName, JsonValue element);
 
     simdjson::ondemand::value value_;
+    simdjson::ondemand::json_type type_;
     std::string_view key_;
     const char *what_;
     TextPool *pool_;
@@ -204,7 +208,8 @@ template <size_t N, typename Read>
 void readJsonObject(JsonValue value, const char *what, const JsonKey *const (&keys)[N],
     quint64 required, TextPool *pool, Read &&read)
 {
-    json_detail::readFields(value, what, keys, N, required, pool,
+    json_detail::readFields(
+        value, what, keys, N, required, pool,
         [](void *context, size_t index, JsonField &field) {
             (*static_cast<std::remove_reference_t<Read> *>(context))(index, field);
         },
@@ -321,6 +326,13 @@ std::optional<QList<Record>> JsonField::optionalObjectArray(const char *elementN
     std::optional<simdjson::ondemand::array> array = optionalArray();
     if (!array)
         return std::nullopt;
+    // The count is known only at the end. A short list (an issue's rows) is
+    // gathered on the stack and then made at its size: grown element by
+    // element it would keep up to twice its room, and a large answer holds
+    // hundreds of thousands of them. A long list grows in place (records
+    // that Qt may move as bytes are remapped, not copied).
+    constexpr qsizetype shortList = 16;
+    QVarLengthArray<Record, shortList> first;
     QList<Record> records;
     for (auto element : *array) {
         simdjson::ondemand::value value;
@@ -328,8 +340,19 @@ std::optional<QList<Record>> JsonField::optionalObjectArray(const char *elementN
         JsonValue item(value);
         if (!item.isObject())
             failElement(elementName, item);
+        if (first.size() < shortList) {
+            first.append(read(item, pool_));
+            continue;
+        }
+        if (records.isEmpty()) {
+            records.reserve(4 * shortList);
+            std::move(first.begin(), first.end(), std::back_inserter(records));
+        }
         records.append(read(item, pool_));
     }
+    if (records.isEmpty())
+        return QList<Record>(
+            std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
     return records;
 }
 

@@ -16,11 +16,10 @@ template <typename Record> QList<Record> readDataList(JsonValue answer, const ch
     static constexpr JsonKey data("data");
     static constexpr const JsonKey *keys[] = {&data};
     QList<Record> records;
-    readJsonObject(
-        answer, "server's answer", keys, 1, nullptr, [&](size_t, JsonField &list) {
-            records = list.present(list.optionalObjectArray<Record>(
-                recordName, [](JsonValue record, TextPool *) { return Record::fromJson(record); }));
-        });
+    readJsonObject(answer, "server's answer", keys, 1, nullptr, [&](size_t, JsonField &list) {
+        records = list.present(list.optionalObjectArray<Record>(
+            recordName, [](JsonValue record, TextPool *) { return Record::fromJson(record); }));
+    });
     return records;
 }
 

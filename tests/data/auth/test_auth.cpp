@@ -308,7 +308,8 @@ private Q_SLOTS:
             std::nullopt, "W1", "tok"};
         const std::string text = user.toJson().dump();
         QVERIFY(QString::fromStdString(text).contains("\"date_updated\":\"" + dateUpdated + "\""));
-        QCOMPARE(AuthUserModel::fromJson(JsonFixture(QByteArray::fromStdString(text)).root()), user);
+        QCOMPARE(
+            AuthUserModel::fromJson(JsonFixture(QByteArray::fromStdString(text)).root()), user);
     }
 
     void authBlocTransitions()

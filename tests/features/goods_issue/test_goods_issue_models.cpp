@@ -220,13 +220,12 @@ private Q_SLOTS:
         QTest::newRow("real beyond a double")
             << QByteArray(R"({"data": [{"id": 1, "issue_row": [{"quantity": 1e400}]}]})")
             << "The server's answer is malformed: the number in \"quantity\" is too large to read.";
-        QTest::newRow("deeper than a parse allows")
-            << QByteArray(R"({"data": [{"id": 1, "x": )" + QByteArray(3000, '[')
-                   + QByteArray(3000, ']') + "}]}")
-            << notJson;
-        QTest::newRow("root not an object")
-            << QByteArray("5")
-            << "The server's answer is malformed: it should be a JSON object, but it is an integer.";
+        QTest::newRow("deeper than a parse allows") << QByteArray(
+            R"({"data": [{"id": 1, "x": )" + QByteArray(3000, '[') + QByteArray(3000, ']') + "}]}")
+                                                    << notJson;
+        QTest::newRow("root not an object") << QByteArray("5")
+                                            << "The server's answer is malformed: it should be a "
+                                               "JSON object, but it is an integer.";
         QTest::newRow("root an array")
             << QByteArray("[]")
             << "The server's answer is malformed: it should be a JSON object, but it is an array.";

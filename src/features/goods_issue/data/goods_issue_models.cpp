@@ -118,8 +118,10 @@ GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(JsonValue json, TextPool &
         field<&Header::isSelected>("isSelected"),
         {"issue_row",
             [](Header &header, JsonField &rows) {
-                if (auto read = rows.optionalObjectArray<GoodsIssueRowModel>("goods issue row",
-                        [](JsonValue row, TextPool *) { return GoodsIssueRowModel::fromJson(row); }))
+                if (auto read = rows.optionalObjectArray<GoodsIssueRowModel>(
+                        "goods issue row", [](JsonValue row, TextPool *) {
+                            return GoodsIssueRowModel::fromJson(row);
+                        }))
                     header.setIssueRow(std::move(*read));
             }},
     };
@@ -216,8 +218,8 @@ PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(JsonValue json)
     static constexpr JsonFieldRule<Page> rules[] = {
         {"data",
             [](Page &page, JsonField &issues) {
-                if (auto read = issues.optionalObjectArray<GoodsIssueHeaderModel>("goods issue",
-                        [](JsonValue issue, TextPool *pool) {
+                if (auto read = issues.optionalObjectArray<GoodsIssueHeaderModel>(
+                        "goods issue", [](JsonValue issue, TextPool *pool) {
                             return GoodsIssueHeaderModel::fromJson(issue, *pool);
                         }))
                     page.data = std::move(*read);

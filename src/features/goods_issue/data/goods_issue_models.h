@@ -31,6 +31,9 @@ struct GoodsIssueRowModel
     bool operator==(const GoodsIssueRowModel &) const = default;
 };
 
+// A row holds no pointer into itself: lists of rows grow by moving bytes.
+Q_DECLARE_TYPEINFO(GoodsIssueRowModel, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const GoodsIssueRowModel &row, size_t seed = 0) noexcept;
 
 // One goods issue with its rows. The row list is shared between copies and
@@ -86,6 +89,9 @@ private:
     static const std::shared_ptr<const Rows> &noRows();
     std::shared_ptr<const Rows> rows_ = noRows();
 };
+
+// Neither does an issue: a page's list of them grows in place.
+Q_DECLARE_TYPEINFO(GoodsIssueHeaderModel, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const GoodsIssueHeaderModel &header, size_t seed = 0) noexcept;
 
