@@ -37,7 +37,7 @@ def absolute_row(label, value, limit):
 
 ms = median.__getitem__
 ratio_row("page load (1000 issues, 2 MB)", ms("BM_PageLoad"), "simdjson bare parse",
-          ms("BM_PageLoad_Reference_BareParse"), 3.5)
+          ms("BM_PageLoad_Reference_BareParse"), 2.5)
 if node_ms is not None:
     value = ms("BM_PageLoad")
     row("page load vs Node", f"{value:.3f} ms", "node JSON.parse", f"{node_ms:.3f} ms",
@@ -108,7 +108,7 @@ else:
 for label, path in (("200 MB answer", large_file), ("200 MB answer, chunked", chunked_file)):
     figures = open(path).read().split()
     answer, parsed, loaded = int(figures[1]), int(figures[3]), int(figures[5])
-    for what, peak, target in (("read and parsed", parsed, 4.5), ("goods issues read", loaded, 6.5)):
+    for what, peak, target in (("read and indexed", parsed, 2), ("goods issues read", loaded, 2.5)):
         ratio = peak / answer
         row(f"{label}: peak, {what}", f"{peak / 2**20:.0f} MB", "answer size",
             f"{answer / 2**20:.0f} MB", f"{ratio:.2f}x", f"<= {target}x", ratio <= target)

@@ -45,13 +45,24 @@ HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen dbus
 ' bash build-release/app/velmora build-release/bench/empty_window build-release/bench/page_on_screen \
     "$work/page.json" "$work/processes.json"
 
-# Memory for one 200 MB answer, with its length declared and sent chunked.
-build-release/bench/large_answer 200 > "$work/large.txt"
-build-release/bench/large_answer 200 --chunked > "$work/large_chunked.txt"
+# Memory for one large answer, with its length declared and sent chunked, at
+# 50, 100 and 200 MB: the table judges 200 MB, the plot shows all three.
+: > "$work/large_memory.dat"
+for megabytes in 50 100 200; do
+    for mode in declared chunked; do
+        out="$work/large_${megabytes}_$mode.txt"
+        build-release/bench/large_answer "$megabytes" $([ $mode = chunked ] && echo --chunked) > "$out"
+        echo "$megabytes $mode $(cat "$out")" >> "$work/large_memory.dat"
+    done
+done
+cp "$work/large_200_declared.txt" "$work/large.txt"
+cp "$work/large_200_chunked.txt" "$work/large_chunked.txt"
 
 status=0
 python3 bench/report.py "$work/bench.json" "$node_ms" "$work/processes.json" "$work/large.txt" \
     "$work/large_chunked.txt" "$work/phases.dat" || status=$?
 gnuplot -e "data='$work/phases.dat'; out='docs/startup-phases.png'" bench/startup_phases.gp
 echo "start-up phases plotted in docs/startup-phases.png"
+gnuplot -e "data='$work/large_memory.dat'; out='docs/large-answer-memory.png'" bench/large_answer_memory.gp
+echo "large-answer memory plotted in docs/large-answer-memory.png"
 exit $status
