@@ -112,8 +112,8 @@ void skipValue(simdjson::ondemand::value &value)
             simdjson::ondemand::object object;
             checkJson(value.get_object().get(object));
             for (auto member : object) {
-                simdjson::ondemand::field field;
-                checkJson(std::move(member).get(field));
+                checkJson(member.error());
+                simdjson::ondemand::field &field = member.value_unsafe();
                 if (holdsEscape(field.key().raw()))
                     checkJson(field.unescaped_key().error());
                 skipValue(field.value());
@@ -206,8 +206,10 @@ void json_detail::readFields(JsonValue value, const char *what, const JsonKey *c
     quint64 seen = 0;
     size_t next = 0;
     for (auto member : object) {
-        simdjson::ondemand::field field;
-        checkJson(std::move(member).get(field));
+        // Taken where it lies: a copy of a field just made costs a stalled
+        // load of the bytes being written.
+        checkJson(member.error());
+        simdjson::ondemand::field &field = member.value_unsafe();
         const char *raw = field.key().raw();
         // Records are mostly written in the order of their rules: the key
         // after the last one found is tried first.
@@ -237,14 +239,16 @@ void json_detail::readFields(JsonValue value, const char *what, const JsonKey *c
         }
         seen |= quint64(1) << index;
         next = index + 1;
+        simdjson::ondemand::value &value = field.value();
         json_type type;
-        checkJson(field.value().type().get(type));
-        JsonField json(field.value(), type, keys[index]->text(), what, pool);
+        checkJson(value.type().get(type));
+        JsonField json(value, type, keys[index]->text(), what, pool);
         readField(context, index, json);
     }
     if (const quint64 missing = required & ~seen) {
+        simdjson::ondemand::value none;
         const JsonField absent(
-            {}, json_type::null, keys[std::countr_zero(missing)]->text(), what, pool);
+            none, json_type::null, keys[std::countr_zero(missing)]->text(), what, pool);
         absent.failMissing();
     }
 }

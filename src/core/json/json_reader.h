@@ -118,7 +118,8 @@ private:
 class JsonField
 {
 public:
-    JsonField(simdjson::ondemand::value value, simdjson::ondemand::json_type type,
+    // The value is read where it lies in the object being walked.
+    JsonField(simdjson::ondemand::value &value, simdjson::ondemand::json_type type,
         std::string_view key, const char *what, TextPool *pool)
         : value_(value)
         , type_(type)
@@ -164,7 +165,7 @@ private:
     std::optional<simdjson::ondemand::array> optionalArray();
     [[noreturn]] static void failElement(const char *elementName, JsonValue element);
 
-    simdjson::ondemand::value value_;
+    simdjson::ondemand::value &value_;
     simdjson::ondemand::json_type type_;
     std::string_view key_;
     const char *what_;
