@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 using simdjson::ondemand::json_type;
 using simdjson::ondemand::number_type;
@@ -80,14 +81,34 @@ void checkNull(simdjson::ondemand::value &value)
         throw JsonSyntaxError(simdjson::N_ATOM_ERROR);
 }
 
-// The string's bytes between its quotes, still escaped.
-std::string_view rawString(simdjson::ondemand::value &value)
+// Bit 8i+7 set where byte i of `word` is `byte` (exact up to the first
+// match, which is all that is asked of it).
+static_assert(std::endian::native == std::endian::little, "words are read little-endian");
+
+constexpr quint64 bytesEqual(quint64 word, unsigned char byte)
 {
-    // The token runs from the opening quote to the next structural character,
-    // so whitespace may follow the closing quote.
-    const std::string_view token = value.raw_json_token();
-    const size_t closing = token.find_last_of('"');
-    return token.substr(1, closing > 0 ? closing - 1 : 0);
+    constexpr quint64 ones = 0x0101010101010101ull;
+    const quint64 x = word ^ (ones * byte);
+    return (x - ones) & ~x & (ones * 0x80);
+}
+
+// The string's bytes between its quotes when it holds no escape, which is
+// nearly always: read eight at a time where they lie (the text is padded,
+// so reading past the closing quote stays inside it).
+std::optional<std::string_view> plainString(simdjson::ondemand::value &value)
+{
+    const char *start = value.raw_json_token().data() + 1;
+    for (const char *at = start;; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        const quint64 quote = bytesEqual(word, '"');
+        const quint64 escape = bytesEqual(word, '\\');
+        if (!(quote | escape))
+            continue;
+        if (escape && (!quote || std::countr_zero(escape) < std::countr_zero(quote)))
+            return std::nullopt;
+        return std::string_view(start, size_t(at - start) + std::countr_zero(quote) / 8);
+    }
 }
 
 void skipValue(simdjson::ondemand::value &value)
@@ -124,7 +145,7 @@ void skipValue(simdjson::ondemand::value &value)
         readNumber(value);
         break;
     case json_type::string:
-        if (rawString(value).find('\\') != std::string_view::npos)
+        if (!plainString(value))
             checkJson(value.get_string().error());
         break;
     case json_type::boolean:
@@ -319,9 +340,8 @@ std::optional<std::string_view> JsonField::optionalUtf8()
         fail("a string", describeValue(value_));
     // Most texts hold no escape: they are read where they stand in the
     // answer, with no copy into the parser's buffer.
-    const std::string_view raw = rawString(value_);
-    if (raw.find('\\') == std::string_view::npos)
-        return raw;
+    if (const std::optional<std::string_view> plain = plainString(value_)) [[likely]]
+        return plain;
     std::string_view text;
     checkJson(value_.get_string().get(text));
     return text;
