@@ -94,8 +94,10 @@ constexpr quint64 bytesEqual(quint64 word, unsigned char byte)
 
 // The string's bytes between its quotes when it holds no escape, which is
 // nearly always: read eight at a time where they lie (the text is padded,
-// so reading past the closing quote stays inside it).
-std::optional<std::string_view> plainString(simdjson::ondemand::value &value)
+// so reading past the closing quote stays inside it). A view without data
+// when it holds one. (Not an optional: one made and read at once costs a
+// stalled load of the bytes just written.)
+std::string_view plainString(simdjson::ondemand::value &value)
 {
     const char *start = value.raw_json_token().data() + 1;
     for (const char *at = start;; at += 8) {
@@ -106,7 +108,7 @@ std::optional<std::string_view> plainString(simdjson::ondemand::value &value)
         if (!(quote | escape))
             continue;
         if (escape && (!quote || std::countr_zero(escape) < std::countr_zero(quote)))
-            return std::nullopt;
+            return {};
         return std::string_view(start, size_t(at - start) + std::countr_zero(quote) / 8);
     }
 }
@@ -145,7 +147,7 @@ void skipValue(simdjson::ondemand::value &value)
         readNumber(value);
         break;
     case json_type::string:
-        if (!plainString(value))
+        if (!plainString(value).data())
             checkJson(value.get_string().error());
         break;
     case json_type::boolean:
@@ -332,39 +334,38 @@ std::optional<double> JsonField::optionalDouble()
     return readNumber(value_).as_double();
 }
 
-std::optional<std::string_view> JsonField::optionalUtf8()
+bool JsonField::readUtf8(std::string_view &text)
 {
     if (!notNull())
-        return std::nullopt;
+        return false;
     if (type_ != json_type::string)
         fail("a string", describeValue(value_));
     // Most texts hold no escape: they are read where they stand in the
     // answer, with no copy into the parser's buffer.
-    if (const std::optional<std::string_view> plain = plainString(value_)) [[likely]]
-        return plain;
-    std::string_view text;
-    checkJson(value_.get_string().get(text));
-    return text;
+    text = plainString(value_);
+    if (!text.data()) [[unlikely]]
+        checkJson(value_.get_string().get(text));
+    return true;
 }
 
 std::optional<QString> JsonField::optionalString()
 {
-    const auto utf8 = optionalUtf8();
-    return utf8 ? std::optional(toQString(*utf8)) : std::nullopt;
+    std::string_view utf8;
+    return readUtf8(utf8) ? std::optional(toQString(utf8)) : std::nullopt;
 }
 
 std::optional<QString> JsonField::pooledString()
 {
     if (!pool_)
         return optionalString();
-    const auto utf8 = optionalUtf8();
-    return utf8 ? std::optional(pool_->text(*utf8)) : std::nullopt;
+    std::string_view utf8;
+    return readUtf8(utf8) ? std::optional(pool_->text(utf8)) : std::nullopt;
 }
 
 Utf8Code JsonField::optionalCode()
 {
-    const auto utf8 = optionalUtf8();
-    return utf8 ? Utf8Code(*utf8) : Utf8Code();
+    std::string_view utf8;
+    return readUtf8(utf8) ? Utf8Code(utf8) : Utf8Code();
 }
 
 std::optional<bool> JsonField::optionalBool()
@@ -380,9 +381,10 @@ std::optional<bool> JsonField::optionalBool()
 
 std::optional<DateTime> JsonField::optionalDateTime()
 {
-    const auto utf8 = optionalUtf8();
-    if (!utf8)
+    std::string_view text;
+    if (!readUtf8(text))
         return std::nullopt;
+    const std::string_view *utf8 = &text;
     // A date-time is a short ASCII text: it is widened on the stack instead of
     // being made into a QString (a page holds four per issue).
     const bool ascii = std::all_of(

@@ -161,7 +161,8 @@ public:
 private:
     // False for null (checked to be a well-formed null).
     bool notNull();
-    std::optional<std::string_view> optionalUtf8();
+    // False for null; otherwise the text, escapes undone.
+    bool readUtf8(std::string_view &text);
     std::optional<simdjson::ondemand::array> optionalArray();
     [[noreturn]] static void failElement(const char *elementName, JsonValue element);
 
