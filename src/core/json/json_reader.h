@@ -279,7 +279,8 @@ template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> poo
 
 // Reads one kind of record from a JSON object with a table of rules, one per
 // key, best written in the order the server writes the keys (each is looked
-// for first after the one before).
+// for first after the one before). The keys are kept by address: the rules
+// must outlive the reader (both are static where they are used).
 template <typename Record, size_t N> class JsonRecordReader
 {
     static_assert(N <= 64, "a record reads at most 64 keys");
@@ -318,7 +319,6 @@ private:
     quint64 required_ = 0;
 };
 
-// The rules must outlive the reader: keep both static.
 template <typename Record, size_t N>
 JsonRecordReader(const char *, const JsonFieldRule<Record> (&)[N]) -> JsonRecordReader<Record, N>;
 
