@@ -1,19 +1,48 @@
 #include "core/json/json_reader.h"
-#include "core/json/spare_parser.h"
 
 #include <QVarLengthArray>
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 using simdjson::ondemand::json_type;
 using simdjson::ondemand::number_type;
 
 namespace {
 
-SpareParser<simdjson::ondemand::parser> &spareParser()
+// A parser's buffers for a 2 MB page come to megabytes; made afresh for every
+// answer, the system hands them over page by page, and those page faults
+// cost more than the reading itself. The parser of the last text is kept for
+// the next one, unless it has grown for an unusually large answer, so what
+// stays in memory is bounded.
+class SpareParser
 {
-    static SpareParser<simdjson::ondemand::parser> spare;
+public:
+    std::unique_ptr<simdjson::ondemand::parser> take()
+    {
+        const std::lock_guard lock(mutex_);
+        return spare_ ? std::move(spare_) : std::make_unique<simdjson::ondemand::parser>();
+    }
+
+    void giveBack(std::unique_ptr<simdjson::ondemand::parser> parser)
+    {
+        if (!parser || parser->capacity() > largestKeptCapacity)
+            return;
+        const std::lock_guard lock(mutex_);
+        if (!spare_)
+            spare_ = std::move(parser);
+    }
+
+private:
+    static constexpr size_t largestKeptCapacity = size_t(8) << 20;
+    std::mutex mutex_;
+    std::unique_ptr<simdjson::ondemand::parser> spare_;
+};
+
+SpareParser &spareParser()
+{
+    static SpareParser spare;
     return spare;
 }
 
@@ -165,7 +194,6 @@ JsonSyntaxError::JsonSyntaxError(simdjson::error_code code)
     : JsonReadError(
         QCoreApplication::translate("JsonReader", "The text is not well-formed JSON (%1).")
             .arg(QString::fromUtf8(simdjson::error_message(code))))
-    , code_(code)
 { }
 
 JsonValue JsonValue::root(simdjson::ondemand::document &document)
@@ -381,28 +409,27 @@ std::optional<bool> JsonField::optionalBool()
 
 std::optional<DateTime> JsonField::optionalDateTime()
 {
-    std::string_view text;
-    if (!readUtf8(text))
+    std::string_view utf8;
+    if (!readUtf8(utf8))
         return std::nullopt;
-    const std::string_view *utf8 = &text;
     // A date-time is a short ASCII text: it is widened on the stack instead of
     // being made into a QString (a page holds four per issue).
     const bool ascii = std::all_of(
-        utf8->cbegin(), utf8->cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        utf8.cbegin(), utf8.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::optional<DateTime> value;
     if (ascii) {
-        QVarLengthArray<char16_t, 48> wide(qsizetype(utf8->size()));
-        std::copy(utf8->cbegin(), utf8->cend(), wide.begin());
+        QVarLengthArray<char16_t, 48> wide(qsizetype(utf8.size()));
+        std::copy(utf8.cbegin(), utf8.cend(), wide.begin());
         value = DateTime::parseIso8601(QStringView(wide.constData(), wide.size()));
     } else {
-        value = DateTime::parseIso8601(toQString(*utf8));
+        value = DateTime::parseIso8601(toQString(utf8));
     }
     if (!value)
         throw JsonReadError(
             QCoreApplication::translate("JsonReader",
                 "The %1 is malformed: \"%2\" should be an ISO-8601 "
                 "date-time, but it is \"%3\".")
-                .arg(QLatin1String(what_), toQString(key_), toQString(*utf8).left(64)));
+                .arg(QLatin1String(what_), toQString(key_), toQString(utf8).left(64)));
     return value;
 }
 
@@ -447,9 +474,7 @@ JsonText::JsonText(const QByteArray &bytes)
         bytes_ = padded;
     }
     parser_ = spareParser().take();
-    indexError_ = parser_
-                      ->iterate(bytes_.constData(), size_t(size),
-                          size_t(bytes_.capacity() < size ? size : bytes_.capacity()))
+    indexError_ = parser_->iterate(bytes_.constData(), size_t(size), size_t(bytes_.capacity()))
                       .get(document_);
 }
 

@@ -70,10 +70,6 @@ class JsonSyntaxError : public JsonReadError
 {
 public:
     explicit JsonSyntaxError(simdjson::error_code code);
-    simdjson::error_code code() const { return code_; }
-
-private:
-    simdjson::error_code code_;
 };
 
 // Throws JsonSyntaxError unless `error` is SUCCESS.
@@ -296,8 +292,6 @@ public:
                 required_ |= quint64(1) << i;
         }
     }
-
-    const char *what() const { return what_; }
 
     Record read(JsonValue value, TextPool *pool = nullptr) const
     {

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-// Texts that repeat throughout one parsed answer (item codes, warehouses,
+// Texts that repeat throughout one answer (item codes, warehouses,
 // units) are made once and shared: a repeat costs a hash lookup instead of
 // an allocation, a conversion and, later, a free. The pool's keys view the
-// parsed document's bytes, so it must not outlive that document.
+// bytes of the text being read, so it must not outlive that reading.
 class TextPool
 {
 public:
