@@ -21,6 +21,12 @@ cmake --build build --target velmora-demo-server screenshot >/dev/null 2>&1 || {
     cmake --build build --target velmora-demo-server screenshot
 }
 
+# Windows keeps the local zone in its settings, and Wine takes it from TZ.
+# Every Windows program Wine starts writes its zone into the prefix's
+# registry, where Qt reads the system's zone: programs running side by side
+# must agree on it, or one sees another's zone halfway through a test.
+export TZ=Europe/Berlin
+
 sandbox=$(mktemp -d)
 trap '"${wine%64}server" -k 2>/dev/null || true; rm -rf "$sandbox"' EXIT
 export WINEPREFIX="$sandbox/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -6,10 +6,23 @@
 
 // The rest of the test function runs with `zone` as the local zone. Windows
 // keeps the zone in its own settings, not in TZ: there the test runs only
-// when the system is in that zone (the Windows run sets Europe/Berlin).
+// when the system's zone keeps the same clock as `zone` through the years the
+// cases use (the Windows run sets TZ=Europe/Berlin, which Wine names by
+// another city of the same rules).
 #ifdef Q_OS_WIN
+static bool keepsTheClockOf(const QTimeZone &system, const QTimeZone &zone)
+{
+    const qint64 from
+        = QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    for (qint64 hour = 0; hour < 366 * 24; ++hour) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(from + hour * 3600, QTimeZone::utc());
+        if (system.offsetFromUtc(at) != zone.offsetFromUtc(at))
+            return false;
+    }
+    return true;
+}
 #define IN_ZONE(zone)                                                                              \
-    if (QTimeZone::systemTimeZoneId() != QByteArray(zone))                                         \
+    if (!keepsTheClockOf(QTimeZone::systemTimeZone(), QTimeZone(zone)))                            \
     QSKIP(qPrintable("the system's zone is " + QTimeZone::systemTimeZoneId() + ", not " + zone))
 #else
 #define IN_ZONE(zone)                                                                              \
