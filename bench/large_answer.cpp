@@ -2,10 +2,10 @@
 // A loopback server in this process makes the answer up as it sends it, so
 // it holds only a few megabytes itself; the client's peak resident memory
 // above what it had before the call is reported against the answer's size,
-// once the answer is read and indexed for reading, and once its goods issues
-// are read too:
+// read as the goods-issue repository reads it: once parsed with its issues
+// checked and passed over, and once with its goods issues read:
 //   large_answer [MEGABYTES] [--chunked]
-// prints "answer <bytes> parsed_peak <bytes> loaded_peak <bytes>" and ends.
+// prints "answer <bytes> parsed_peak <bytes> loaded_peak <bytes> issues <n>".
 #include "data/http/http_client.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 
@@ -63,16 +63,20 @@ private:
     void serve(QTcpSocket *socket)
     {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { pump(socket); });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             request_ += socket->readAll();
             if (!request_.contains("\r\n\r\n"))
                 return;
+            // Each request gets the whole answer anew.
+            request_.clear();
+            sent_ = 0;
+            finished_ = false;
             QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
             head += chunked_ ? QByteArray("Transfer-Encoding: chunked\r\n")
                              : "Content-Length: " + QByteArray::number(bodySize()) + "\r\n";
             socket->write(head + "\r\n");
             send(socket, prefix());
-            connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { pump(socket); });
             pump(socket);
         });
     }
@@ -112,6 +116,31 @@ private:
     bool finished_ = false;
 };
 
+// A page whose issues are checked and passed over.
+struct SkimmedIssue
+{ };
+struct SkimmedPage
+{
+    QList<SkimmedIssue> data;
+};
+constexpr JsonFieldRule<SkimmedPage> skimmedPageRules[] = {
+    {"data",
+        [](SkimmedPage &page, JsonField &issues) {
+            if (auto read = issues.optionalObjectArray<SkimmedIssue>(
+                    "goods issue", [](JsonValue issue, TextPool *) {
+                        issue.skip();
+                        return SkimmedIssue {};
+                    }))
+                page.data = std::move(*read);
+        }},
+};
+constexpr JsonRecordReader skimmedPageReader("goods issue page", skimmedPageRules);
+const JsonLongList<SkimmedPage, SkimmedIssue> skimmedIssues {
+    "data", &SkimmedPage::data, "goods issue", [](JsonValue issue, TextPool *) {
+        issue.skip();
+        return SkimmedIssue {};
+    }};
+
 qint64 statusFigure(const char *name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -147,45 +176,62 @@ int main(int argc, char *argv[])
         QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())));
     HttpClient client(settings);
 
-    QEventLoop loop;
-    qint64 answerBytes = 0;
-    qint64 parsedPeak = 0;
-    qsizetype issues = 0;
-    bool parsed = false;
-    QString failure;
-    auto call = [&]() -> QCoro::Task<> {
-        try {
-            const HttpRequest request {"GET", QStringLiteral("/api/large"), {}, std::nullopt, {}};
-            auto sending = client.send(request);
-            const HttpResponse response = co_await std::move(sending);
-            // The index of the whole answer, as its reading starts.
-            JsonText text(response.rawBody);
-            parsedPeak = statusFigure("VmHWM:");
-            issues = text.read([](JsonValue root) {
-                             return PaginatedResultGoodsIssue::fromJson(root);
-                         })
-                         .data.size();
-            parsed = true;
-        } catch (const HttpClientError &error) {
-            failure = error.cause.isEmpty() ? QStringLiteral("call failed") : error.cause;
-        } catch (const JsonReadError &error) {
-            failure = error.description();
-        }
-        loop.quit();
+    // Each pass asks for the answer anew and reads it as the goods-issue
+    // repository does; the peak starts again from what is resident before it.
+    const auto measure = [&](auto readAnswer, qint64 &peak) -> QString {
+        QEventLoop loop;
+        QString failure;
+        auto call = [&]() -> QCoro::Task<> {
+            try {
+                const HttpRequest request {
+                    "GET", QStringLiteral("/api/large"), {}, std::nullopt, {}};
+                auto sending = client.send(request);
+                HttpResponse response = co_await std::move(sending);
+                readAnswer(std::move(response));
+            } catch (const HttpClientError &error) {
+                failure = error.cause.isEmpty() ? QStringLiteral("call failed") : error.cause;
+            } catch (const JsonReadError &error) {
+                failure = error.description();
+            }
+            loop.quit();
+        };
+        const qint64 before = statusFigure("VmRSS:");
+        resetPeak();
+        auto running = call();
+        loop.exec();
+        peak = statusFigure("VmHWM:") - before;
+        return failure;
     };
-    const qint64 before = statusFigure("VmRSS:");
-    resetPeak();
-    auto running = call();
-    loop.exec();
-    const qint64 peak = statusFigure("VmHWM:");
-    if (!failure.isEmpty() || !parsed) {
+    // Parsed only: every issue checked and passed over, none kept.
+    qint64 parsedPeak = 0;
+    QString failure = measure(
+        [](HttpResponse response) {
+            std::move(response).readJson(
+                [](JsonValue root) { return skimmedPageReader.read(root); }, skimmedIssues);
+        },
+        parsedPeak);
+    // Read: the goods issues made.
+    qint64 loadedPeak = 0;
+    qsizetype issues = 0;
+    if (failure.isEmpty())
+        failure = measure(
+            [&issues](HttpResponse response) {
+                issues = std::move(response)
+                             .readJson(
+                                 [](JsonValue root) {
+                                     return PaginatedResultGoodsIssue::fromJson(root);
+                                 },
+                                 PaginatedResultGoodsIssue::issueList)
+                             .data.size();
+            },
+            loadedPeak);
+    if (!failure.isEmpty() || issues == 0) {
         std::fprintf(stderr, "large_answer: %s\n",
             failure.isEmpty() ? "the answer did not parse" : qPrintable(failure));
         return 1;
     }
-    answerBytes = server.bodySize();
     std::printf("answer %lld parsed_peak %lld loaded_peak %lld issues %lld\n",
-        static_cast<long long>(answerBytes), static_cast<long long>(parsedPeak - before),
-        static_cast<long long>(peak - before), static_cast<long long>(issues));
+        static_cast<long long>(server.bodySize()), static_cast<long long>(parsedPeak),
+        static_cast<long long>(loadedPeak), static_cast<long long>(issues));
     return 0;
 }

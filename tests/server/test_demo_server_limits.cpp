@@ -418,7 +418,10 @@ private Q_SLOTS:
             ++running;
             tasks.push_back(clientLoop(i));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(running == 0, 20000);
+        // The clients stop asking after six seconds; the calls they have
+        // under way end well within this, even in a sanitizer build on a busy
+        // machine (a guard against a hang, not a measure of speed).
+        QTRY_VERIFY_WITH_TIMEOUT(running == 0, 90000);
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(u'\n')));
         loaded.reset(); // the server ends before its file is examined
 

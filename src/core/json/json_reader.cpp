@@ -6,6 +6,11 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 using simdjson::ondemand::json_type;
 using simdjson::ondemand::number_type;
 
@@ -463,30 +468,46 @@ std::optional<simdjson::ondemand::array> JsonField::optionalArray()
     return array;
 }
 
-JsonText::JsonText(const QByteArray &bytes)
-    : bytes_(bytes)
+namespace {
+
+// The bytes themselves, with room after them for the parser's padding.
+QByteArray padded(QByteArray bytes)
 {
-    const qsizetype size = bytes_.size();
-    if (bytes_.capacity() - size < qsizetype(simdjson::SIMDJSON_PADDING)) {
-        QByteArray padded;
-        padded.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
-        padded.append(bytes);
-        bytes_ = padded;
-    }
-    parser_ = spareParser().take();
-    indexError_ = parser_->iterate(bytes_.constData(), size_t(size), size_t(bytes_.capacity()))
-                      .get(document_);
+    const qsizetype size = bytes.size();
+    if (bytes.capacity() - size >= qsizetype(simdjson::SIMDJSON_PADDING))
+        return bytes;
+    QByteArray copy;
+    copy.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    copy.append(bytes);
+    return copy;
+}
+
+} // namespace
+
+JsonText::JsonText(QByteArray bytes)
+    : bytes_(padded(std::move(bytes)))
+{ }
+
+void JsonText::rereadWhole(QByteArray bytes)
+{
+    document_ = {};
+    bytes_ = padded(std::move(bytes));
+    scalarRoot_ = false;
 }
 
 JsonText::~JsonText()
 {
     document_ = {};
-    spareParser().giveBack(std::move(parser_));
+    if (parser_)
+        spareParser().giveBack(std::move(parser_));
 }
 
 JsonValue JsonText::root()
 {
-    checkJson(indexError_);
+    if (!parser_)
+        parser_ = spareParser().take();
+    checkJson(parser_->iterate(bytes_.constData(), size_t(bytes_.size()), size_t(bytes_.capacity()))
+                  .get(document_));
     JsonValue root = JsonValue::root(document_);
     scalarRoot_ = root.isScalarRoot();
     return root;
@@ -524,4 +545,163 @@ QString describeFailure(const std::exception &failure)
     if (const auto *readError = dynamic_cast<const JsonReadError *>(&failure))
         return readError->description();
     return QString::fromUtf8(failure.what());
+}
+
+JsonListSlices::JsonListSlices(QByteArray &text, const JsonKey &key, qsizetype sliceBytes)
+    : text_(text)
+    , key_(key.text())
+    , sliceBytes_(sliceBytes)
+    , ownsText_(text.isDetached())
+{
+    // The root object's keys, up to the list's: a key with an escape might
+    // be the list's written otherwise, so such a text is read whole.
+    const char *bytes = text_.constData();
+    const qsizetype size = text_.size();
+    qsizetype at = skipSpace(0);
+    if (at >= size || bytes[at] != '{')
+        return;
+    at = skipSpace(at + 1);
+    while (at < size && bytes[at] == '"') {
+        const qsizetype keyEnd = endOfValue(at);
+        if (keyEnd < 0)
+            return;
+        const std::string_view rawKey(bytes + at + 1, size_t(keyEnd - at - 2));
+        if (rawKey.find('\\') != std::string_view::npos)
+            return;
+        at = skipSpace(keyEnd);
+        if (at >= size || bytes[at] != ':')
+            return;
+        at = skipSpace(at + 1);
+        if (rawKey == key_) {
+            if (at < size && bytes[at] == '[') {
+                open_ = at;
+                next_ = at + 1;
+                released_ = at + 1;
+            }
+            return;
+        }
+        at = skipSpace(endOfValue(at));
+        if (at <= 0 || at >= size || bytes[at] != ',')
+            return;
+        at = skipSpace(at + 1);
+    }
+}
+
+qsizetype JsonListSlices::skipSpace(qsizetype at) const
+{
+    const char *bytes = text_.constData();
+    const qsizetype size = text_.size();
+    while (at >= 0 && at < size
+        && (bytes[at] == ' ' || bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == '\t'))
+        ++at;
+    return at;
+}
+
+// Strings are passed over whole and brackets counted; whether the value is
+// well-formed is for the parser to say when it reads the slice.
+qsizetype JsonListSlices::endOfValue(qsizetype at) const
+{
+    const char *bytes = text_.constData();
+    const qsizetype size = text_.size();
+    int depth = 0;
+    for (qsizetype i = at; i < size; ++i) {
+        switch (bytes[i]) {
+        case '"':
+            for (++i; i < size && bytes[i] != '"'; ++i)
+                if (bytes[i] == '\\')
+                    ++i;
+            if (i >= size)
+                return -1;
+            if (depth == 0)
+                return i + 1;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            if (depth == 0)
+                return i;
+            if (--depth == 0)
+                return i + 1;
+            break;
+        case ',':
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t':
+            if (depth == 0)
+                return i;
+            break;
+        default:
+            break;
+        }
+    }
+    return depth == 0 ? size : -1;
+}
+
+bool JsonListSlices::next(QByteArray &slice)
+{
+    if (close_ >= 0)
+        return false;
+    const char *bytes = text_.constData();
+    const qsizetype size = text_.size();
+    sliceStart_ = skipSpace(next_);
+    if (sliceStart_ < size && bytes[sliceStart_] == ']' && next_ == open_ + 1) {
+        close_ = sliceStart_;
+        return false;
+    }
+    qsizetype at = sliceStart_;
+    for (;;) {
+        sliceEnd_ = endOfValue(at);
+        if (sliceEnd_ <= at)
+            throw JsonSyntaxError(simdjson::TAPE_ERROR);
+        const qsizetype after = skipSpace(sliceEnd_);
+        if (after >= size)
+            throw JsonSyntaxError(simdjson::TAPE_ERROR);
+        if (bytes[after] == ']') {
+            close_ = after;
+            break;
+        }
+        if (bytes[after] != ',')
+            throw JsonSyntaxError(simdjson::TAPE_ERROR);
+        next_ = after + 1;
+        if (sliceEnd_ - sliceStart_ >= sliceBytes_)
+            break;
+        at = skipSpace(next_);
+    }
+    const qsizetype elements = sliceEnd_ - sliceStart_;
+    slice.clear();
+    slice.reserve(qsizetype(key_.size()) + elements + 8 + qsizetype(simdjson::SIMDJSON_PADDING));
+    slice.append("{\"").append(key_.data(), qsizetype(key_.size())).append("\":[");
+    slice.append(bytes + sliceStart_, elements).append("]}");
+    return true;
+}
+
+void JsonListSlices::done()
+{
+#if defined(Q_OS_LINUX)
+    // Whole pages only: the bytes around them are still the allocation's.
+    if (!ownsText_)
+        return;
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto base = quintptr(text_.data());
+    const quintptr from = (base + quintptr(released_) + page - 1) & ~(page - 1);
+    const quintptr to = (base + quintptr(sliceEnd_)) & ~(page - 1);
+    if (to > from) {
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        released_ = qsizetype(to - base);
+    }
+#endif
+}
+
+QByteArray JsonListSlices::rest() const
+{
+    return text_.first(open_) + "[]" + text_.sliced(close_ + 1);
+}
+
+QByteArray JsonListSlices::unread() const
+{
+    return text_.first(open_ + 1) + text_.sliced(sliceStart_);
 }

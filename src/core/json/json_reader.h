@@ -352,13 +352,71 @@ std::optional<QList<Record>> JsonField::optionalObjectArray(const char *elementN
     return records;
 }
 
+// A list of records under one key of a text's root object, which may be
+// long: an answer of hundreds of megabytes is nearly all one such list.
+template <typename Root, typename Element> struct JsonLongList
+{
+    JsonKey key;
+    QList<Element> Root::*list;
+    const char *elementName; // for error texts, e.g. "goods issue"
+    Element (*readElement)(JsonValue element, TextPool *pool);
+};
+
+// How a long list is read: texts from `smallestText` bytes on a slice of
+// about `sliceBytes` at a time.
+struct JsonSlicing
+{
+    qsizetype smallestText = qsizetype(8) << 20;
+    qsizetype sliceBytes = qsizetype(1) << 20;
+};
+
+// The text of a root object that holds a long list under one key, cut into
+// slices of whole elements. Each slice becomes a small text of its own
+// ({"key":[elements]}), so the parser's index covers one slice at a time, not
+// the whole answer; the bytes of the slices already read are given back to
+// the system. The first key of the root that is the list's, written without
+// escapes, is the one sliced; any other text is not found (and read whole).
+class JsonListSlices
+{
+public:
+    JsonListSlices(QByteArray &text, const JsonKey &key, qsizetype sliceBytes);
+
+    bool found() const { return open_ >= 0; }
+    // The next slice's text, false after the last. Throws JsonSyntaxError
+    // where the list's elements cannot be told apart.
+    bool next(QByteArray &slice);
+    // The slice last given has been read: its bytes are not needed again.
+    void done();
+    // The text with the list left empty, to read the rest of the root.
+    QByteArray rest() const;
+    // The text from where the reading stopped: the root up to the list, and
+    // from the first element not yet read to the end.
+    QByteArray unread() const;
+
+private:
+    // Where the value starting at `at` ends, or -1 where the text ends first.
+    qsizetype endOfValue(qsizetype at) const;
+    qsizetype skipSpace(qsizetype at) const;
+
+    QByteArray &text_;
+    std::string_view key_;
+    qsizetype sliceBytes_;
+    bool ownsText_;
+    qsizetype open_ = -1; // the list's '['
+    qsizetype close_ = -1; // its ']', once found
+    qsizetype sliceStart_ = -1; // the first element of the slice last given
+    qsizetype sliceEnd_ = -1; // the end of its last element
+    qsizetype next_ = -1; // where the element after it may start
+    qsizetype released_ = 0; // bytes before this have been given back
+};
+
 // A whole JSON text being read: its bytes (read in place when their buffer
 // has room for the parser's padding after the end, copied once otherwise)
 // and the index simdjson builds of them in one pass.
 class JsonText
 {
 public:
-    explicit JsonText(const QByteArray &bytes);
+    explicit JsonText(QByteArray bytes);
     ~JsonText();
     JsonText(const JsonText &) = delete;
     JsonText &operator=(const JsonText &) = delete;
@@ -383,6 +441,56 @@ public:
         }
     }
 
+    // The same for a root that holds `list`; the reading is the one `read`
+    // makes of the whole text, and so are its errors. A large text is read a
+    // slice at a time, the rest of the root after the list, in a peak of
+    // memory near the records' own: its bytes are given up to the reading
+    // (when they are this text's alone, as when the text was made from an
+    // rvalue) and must not be read again.
+    template <typename Read, typename Root, typename Element>
+    Root read(Read &&read, const JsonLongList<Root, Element> &list, JsonSlicing slicing = {})
+    {
+        if (bytes_.size() < slicing.smallestText)
+            return this->read(read);
+        JsonListSlices slices(bytes_, list.key, slicing.sliceBytes);
+        if (!slices.found())
+            return this->read(read);
+        QList<Element> elements;
+        TextPool pool;
+        try {
+            const JsonKey *const keys[] = {&list.key};
+            QByteArray sliceText;
+            while (slices.next(sliceText)) {
+                JsonText slice(std::move(sliceText));
+                slice.read([&](JsonValue root) {
+                    readJsonObject(
+                        root, list.elementName, keys, 0, &pool, [&](size_t, JsonField &field) {
+                            if (auto read = field.optionalObjectArray<Element>(
+                                    list.elementName, list.readElement))
+                                elements.append(std::move(*read));
+                        });
+                    return 0;
+                });
+                slices.done();
+            }
+        } catch (const JsonReadError &) {
+            // What a reading of the whole text would say: the elements read
+            // so far were well-formed and right, so it is said by the text
+            // without them.
+            elements = {};
+            rereadWhole(slices.unread());
+            this->read(read);
+            throw;
+        }
+        rereadWhole(slices.rest());
+        Root root = this->read(read);
+        root.*list.list = std::move(elements);
+        return root;
+    }
+
+    // The bytes being read: after a failure in a slice, those not read yet.
+    const QByteArray &bytes() const { return bytes_; }
+
     // Whether the text is one well-formed JSON value; reads all of it.
     static bool isWellFormed(const QByteArray &bytes);
     // Why the text is not well-formed (SUCCESS when it is).
@@ -392,11 +500,12 @@ private:
     JsonValue root();
     void checkEnd();
     void checkWellFormed() const;
+    // Reads `bytes` from now on instead of the text.
+    void rereadWhole(QByteArray bytes);
 
     QByteArray bytes_;
     std::unique_ptr<simdjson::ondemand::parser> parser_;
     simdjson::ondemand::document document_;
-    simdjson::error_code indexError_ = simdjson::SUCCESS;
     bool scalarRoot_ = false;
 };
 

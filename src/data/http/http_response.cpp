@@ -47,10 +47,10 @@ bool HttpResponse::isJson() const
     return jsonContent && JsonText::isWellFormed(rawBody);
 }
 
-void HttpResponse::failNotJson() const
+void HttpResponse::failNotJson(const QByteArray &body)
 {
-    if (!rawBody.isEmpty())
-        if (const std::optional<QString> why = numberTooLarge(rawBody))
+    if (!body.isEmpty())
+        if (const std::optional<QString> why = numberTooLarge(body))
             throw JsonReadError(*why);
     failNotObject("not JSON");
 }

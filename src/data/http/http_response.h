@@ -25,17 +25,23 @@ struct HttpResponse
     template <typename Read> auto readJson(Read &&read) const
     {
         if (!jsonContent)
-            failNotJson();
-        try {
-            JsonText text(rawBody);
-            return text.read([&](JsonValue root) {
-                if (!root.isObject())
-                    failNotObject(root.describe());
-                return read(root);
-            });
-        } catch (const JsonSyntaxError &) {
-            failNotJson();
-        }
+            failNotJson(rawBody);
+        JsonText text(rawBody);
+        return readObject(
+            text, [&](auto &&object) { return text.read(object); }, read);
+    }
+
+    // The same for an answer whose root holds a long `list`: a large one is
+    // read a slice at a time, its bytes given back as they are read, so the
+    // answer is used up.
+    template <typename Read, typename Root, typename Element>
+    Root readJson(Read &&read, const JsonLongList<Root, Element> &list, JsonSlicing slicing = {}) &&
+    {
+        if (!jsonContent)
+            failNotJson(rawBody);
+        JsonText text(std::move(rawBody));
+        return readObject(
+            text, [&](auto &&object) { return text.read(object, list, slicing); }, read);
     }
 
     // The text under "message"; throws JsonReadError when there is none.
@@ -45,6 +51,21 @@ struct HttpResponse
     std::optional<QString> optionalMessageText() const;
 
 private:
-    [[noreturn]] void failNotJson() const;
+    // Reads the text with `reading(object)`, where `object` is `read` for a
+    // root that must be an object.
+    template <typename Reading, typename Read>
+    static auto readObject(JsonText &text, Reading &&reading, Read &&read)
+    {
+        try {
+            return reading([&](JsonValue root) {
+                if (!root.isObject())
+                    failNotObject(root.describe());
+                return read(root);
+            });
+        } catch (const JsonSyntaxError &) {
+            failNotJson(text.bytes());
+        }
+    }
+    [[noreturn]] static void failNotJson(const QByteArray &body);
     [[noreturn]] static void failNotObject(const char *actual);
 };

@@ -232,25 +232,80 @@ private Q_SLOTS:
         QTest::newRow("wrong type, well-formed")
             << QByteArray(R"({"data": [{"id": "one"}]})")
             << "The goods issue is malformed: \"id\" should be an integer, but it is a string.";
+        // Where a long list is read in slices, a slice boundary may fall anywhere.
+        QTest::newRow("the list's key twice: the first counts")
+            << QByteArray(R"({"data": [{"id": 1}, {"id": 2}], "data": [{"id": "x"}]})") << "1,2";
+        QTest::newRow("the list's key escaped, then plain")
+            << QByteArray("{\"d\\u0061ta\": [{\"id\": 1}], \"data\": [{\"id\": 2}]}") << "1";
+        QTest::newRow("brackets and quotes inside texts") << QByteArray(
+            "{\"data\": [{\"id\": 1, \"remarks\": \"]}, {\\\"\"}, {\"id\": 2, \"x\": \"[\"}], "
+            "\"pagination\": {\"total\": 2, \"pages\": 1, \"current_page\": 1}}")
+                                                          << "1,2";
+        QTest::newRow("an empty list") << QByteArray(R"({"data": [ ], "pagination": null})") << "";
+        QTest::newRow("no list") << QByteArray(R"({"data": null})") << "";
+        QTest::newRow("a list that is an object")
+            << QByteArray(R"({"data": {"id": 1}})")
+            << "The goods issue page is malformed: \"data\" should be an array, but it is an "
+               "object.";
+        QTest::newRow("elements not apart")
+            << QByteArray(R"({"data": [{"id": 1} {"id": 2}]})") << notJson;
+        QTest::newRow("a comma before the end")
+            << QByteArray(R"({"data": [{"id": 1}, {"id": 2},]})") << notJson;
+        QTest::newRow("a list unclosed")
+            << QByteArray(R"({"data": [{"id": 1}, {"id": 2})") << notJson;
+        QTest::newRow("a late element not an object")
+            << QByteArray(R"({"data": [{"id": 1}, {"id": 2}, 3]})")
+            << "The goods issue list is malformed: every element should be an object, but one "
+               "is an integer.";
+        QTest::newRow("wrong before the list and in it: the first counts")
+            << QByteArray(R"({"pagination": {"total": "2"}, "data": [{"id": 1}, {"id": "two"}]})")
+            << "The pagination is malformed: \"total\" should be an integer, but it is a string.";
+        QTest::newRow("wrong in the list and after it: the first counts")
+            << QByteArray(R"({"data": [{"id": 1}, {"id": "two"}], "pagination": {"total": "2"}})")
+            << "The goods issue is malformed: \"id\" should be an integer, but it is a string.";
+        QTest::newRow("wrong after the list")
+            << QByteArray(R"({"data": [{"id": 1}, {"id": 2}], "pagination": {"total": "2"}})")
+            << "The pagination is malformed: \"total\" should be an integer, but it is a string.";
+        QTest::newRow("wrong in a late element, malformed after it")
+            << QByteArray(R"({"data": [{"id": 1}, {"id": "two"}, {"id": 3,}]})") << notJson;
+        QTest::newRow("a number too large in a late element")
+            << QByteArray(R"({"data": [{"id": 1}, {"id": 2, "issue_row": [{"quantity": 1e400}]}]})")
+            << "The server's answer is malformed: the number in \"quantity\" is too large to read.";
     }
 
+    // Read whole, and as a long list is read: a slice of the text at a time,
+    // one element each or a few; both say the same.
     void answersReadInOnePass()
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
-        HttpResponse answer;
-        answer.statusCode = 200;
-        answer.jsonContent = true;
-        answer.rawBody = json;
-        try {
-            const auto page = answer.readJson(
-                [](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); });
-            QStringList ids;
-            for (const GoodsIssueHeaderModel &issue : page.data)
-                ids << QString::number(issue.id.value_or(-1));
-            QCOMPARE(ids.join(','), expected);
-        } catch (const JsonReadError &error) {
-            QCOMPARE(error.description(), expected);
+        using Page = PaginatedResultGoodsIssue;
+        const auto readPage = [](JsonValue root) { return Page::fromJson(root); };
+        const auto outcome = [&](std::optional<JsonSlicing> slicing) {
+            HttpResponse answer;
+            answer.statusCode = 200;
+            answer.jsonContent = true;
+            answer.rawBody = QByteArray(json.constData(), json.size()); // this answer's alone
+            std::pair<QString, Page> said;
+            try {
+                said.second = slicing
+                    ? std::move(answer).readJson(readPage, Page::issueList, *slicing)
+                    : answer.readJson(readPage);
+                QStringList ids;
+                for (const GoodsIssueHeaderModel &issue : said.second.data)
+                    ids << QString::number(issue.id.value_or(-1));
+                said.first = ids.join(',');
+            } catch (const JsonReadError &error) {
+                said.first = error.description();
+            }
+            return said;
+        };
+        const auto whole = outcome(std::nullopt);
+        QCOMPARE(whole.first, expected);
+        for (const qsizetype sliceBytes : {1, 40}) {
+            const auto sliced = outcome(JsonSlicing {0, sliceBytes});
+            QCOMPARE(sliced.first, expected);
+            QCOMPARE(sliced.second, whole.second);
         }
     }
 

@@ -212,6 +212,12 @@ size_t qHash(const PaginationModel &p, size_t seed) noexcept
     return qHashMulti(seed, p.total, p.pages, p.currentPage);
 }
 
+const JsonLongList<PaginatedResultGoodsIssue, GoodsIssueHeaderModel>
+    PaginatedResultGoodsIssue::issueList {"data", &PaginatedResultGoodsIssue::data, "goods issue",
+        [](JsonValue issue, TextPool *pool) {
+            return GoodsIssueHeaderModel::fromJson(issue, *pool);
+        }};
+
 PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(JsonValue json)
 {
     using Page = PaginatedResultGoodsIssue;
@@ -219,9 +225,7 @@ PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(JsonValue json)
         {"data",
             [](Page &page, JsonField &issues) {
                 if (auto read = issues.optionalObjectArray<GoodsIssueHeaderModel>(
-                        "goods issue", [](JsonValue issue, TextPool *pool) {
-                            return GoodsIssueHeaderModel::fromJson(issue, *pool);
-                        }))
+                        issueList.elementName, issueList.readElement))
                     page.data = std::move(*read);
             }},
         {"pagination",

@@ -11,6 +11,7 @@
 #include <optional>
 
 class JsonValue;
+template <typename Root, typename Element> struct JsonLongList;
 
 // One row of a goods issue: an item issued from a warehouse. Its codes are
 // kept as the answer's UTF-8 (a page holds 40,000 of them and the grid shows
@@ -118,6 +119,8 @@ struct PaginatedResultGoodsIssue
     std::optional<PaginationModel> pagination;
 
     static PaginatedResultGoodsIssue fromJson(JsonValue json);
+    // The issues under "data", for reading a large page a slice at a time.
+    static const JsonLongList<PaginatedResultGoodsIssue, GoodsIssueHeaderModel> issueList;
     OrderedJson toJson() const;
     bool operator==(const PaginatedResultGoodsIssue &) const = default;
 };

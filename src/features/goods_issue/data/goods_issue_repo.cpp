@@ -7,9 +7,10 @@ GoodsIssueRepo::GoodsIssueRepo(BaseAPI &api)
 QCoro::Task<PaginatedResultGoodsIssue> GoodsIssueRepo::getForSap(GoodsIssueQuery query)
 {
     auto fetching = api_.getAll(query.params(), basePath + QStringLiteral("/get_for_sap/"));
-    const HttpResponse response = co_await std::move(fetching);
-    co_return response.readJson(
-        [](JsonValue page) { return PaginatedResultGoodsIssue::fromJson(page); });
+    HttpResponse response = co_await std::move(fetching);
+    co_return std::move(response).readJson(
+        [](JsonValue page) { return PaginatedResultGoodsIssue::fromJson(page); },
+        PaginatedResultGoodsIssue::issueList);
 }
 
 QCoro::Task<QString> GoodsIssueRepo::update(QList<qint64> ids, qint64 sapNumber)
