@@ -65,6 +65,16 @@ public:
     }
     ~Utf8Code() { release(); }
 
+    // Becomes `utf8`, in place.
+    void assign(std::string_view utf8)
+    {
+        release();
+        if (utf8.size() <= maxInlineSize)
+            setInline(utf8);
+        else
+            setHeap(utf8);
+    }
+
     explicit operator bool() const { return tag() != absentTag; }
     // The bytes; empty when absent.
     std::string_view view() const

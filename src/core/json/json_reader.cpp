@@ -107,6 +107,63 @@ simdjson::ondemand::number readNumber(simdjson::ondemand::value &value)
     return number;
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool onlySpaceFrom(const char *at, const char *end)
+{
+    for (; at < end; ++at)
+        if (*at != ' ' && *at != '\n' && *at != '\r' && *at != '\t')
+            return false;
+    return true;
+}
+
+// Most numbers in an answer are short: an id, a count, a quantity with a few
+// decimals. Those are read here from the text as JSON writes them, exactly
+// as simdjson would read them; false for anything else (longer, with an
+// exponent, or malformed), which simdjson then reads and judges. The token
+// runs up to the next structural character, so it may end in white space.
+struct ShortNumber
+{
+    quint64 digits; // all of them, the fraction's too
+    int fractionDigits;
+    bool negative;
+    bool read; // false: not a short number
+};
+
+// Inlined, its answer in registers: a result left in memory and read back at
+// once stalls on the bytes just stored.
+[[gnu::always_inline]] inline ShortNumber readShortNumber(std::string_view token)
+{
+    const char *at = token.data();
+    const char *const end = at + token.size();
+    const bool negative = at < end && *at == '-';
+    at += negative;
+    if (at == end || !isDigit(*at))
+        return {0, 0, negative, false};
+    const char *const first = at;
+    quint64 digits = 0;
+    if (*at == '0')
+        ++at; // a leading zero stands alone
+    else
+        for (; at < end && isDigit(*at); ++at)
+            digits = digits * 10 + quint64(*at - '0');
+    int fractionDigits = 0;
+    if (at < end && *at == '.') {
+        const char *const fraction = ++at;
+        for (; at < end && isDigit(*at); ++at)
+            digits = digits * 10 + quint64(*at - '0');
+        fractionDigits = int(at - fraction);
+        if (fractionDigits == 0)
+            return {0, 0, negative, false};
+    }
+    // Up to fifteen digits: below 2^53, so a double holds them exactly.
+    const bool read = at - first - (fractionDigits > 0) <= 15 && onlySpaceFrom(at, end);
+    return {digits, fractionDigits, negative, read};
+}
+
 void checkNull(simdjson::ondemand::value &value)
 {
     bool isNull = false;
@@ -254,59 +311,33 @@ void JsonValue::skip()
         skipValue(value_);
 }
 
-void json_detail::readFields(JsonValue value, const char *what, const JsonKey *const *keys,
-    size_t count, quint64 required, TextPool *pool, void (*readField)(void *, size_t, JsonField &),
-    void *context)
+size_t json_detail::findKey(
+    simdjson::ondemand::field &field, const JsonKey *const *keys, size_t count)
 {
-    simdjson::ondemand::object object = value.object(what);
-    quint64 seen = 0;
-    size_t next = 0;
-    for (auto member : object) {
-        // Taken where it lies: a copy of a field just made costs a stalled
-        // load of the bytes being written.
-        checkJson(member.error());
-        simdjson::ondemand::field &field = member.value_unsafe();
-        const char *raw = field.key().raw();
-        // Records are mostly written in the order of their rules: the key
-        // after the last one found is tried first.
-        size_t index = count;
-        if (next < count && keys[next]->matchesRaw(raw)) {
-            index = next;
-        } else {
-            for (size_t i = 0; i < count; ++i)
-                if (keys[i]->matchesRaw(raw)) {
-                    index = i;
-                    break;
-                }
-            if (index == count && holdsEscape(raw)) {
-                std::string_view key;
-                checkJson(field.unescaped_key().get(key));
-                for (size_t i = 0; i < count; ++i)
-                    if (keys[i]->text() == key) {
-                        index = i;
-                        break;
-                    }
-            }
-        }
-        // A key met again is passed over: the first one counts.
-        if (index == count || (seen >> index) & 1) {
-            skipValue(field.value());
-            continue;
-        }
-        seen |= quint64(1) << index;
-        next = index + 1;
-        simdjson::ondemand::value &value = field.value();
-        json_type type;
-        checkJson(value.type().get(type));
-        JsonField json(value, type, keys[index]->text(), what, pool);
-        readField(context, index, json);
+    const char *raw = field.key().raw();
+    for (size_t i = 0; i < count; ++i)
+        if (keys[i]->matchesRaw(raw))
+            return i;
+    if (holdsEscape(raw)) {
+        std::string_view key;
+        checkJson(field.unescaped_key().get(key));
+        for (size_t i = 0; i < count; ++i)
+            if (keys[i]->text() == key)
+                return i;
     }
-    if (const quint64 missing = required & ~seen) {
-        simdjson::ondemand::value none;
-        const JsonField absent(
-            none, json_type::null, keys[std::countr_zero(missing)]->text(), what, pool);
-        absent.failMissing();
-    }
+    return count;
+}
+
+void json_detail::skipValue(simdjson::ondemand::value &value)
+{
+    ::skipValue(value);
+}
+
+void json_detail::failMissing(const char *what, std::string_view key)
+{
+    simdjson::ondemand::value none;
+    const JsonField absent(none, json_type::null, key, what, nullptr);
+    absent.failMissing();
 }
 
 void JsonField::fail(const char *expected, const char *actual) const
@@ -340,16 +371,25 @@ bool JsonField::notNull()
     return false;
 }
 
-std::optional<qint64> JsonField::optionalInt()
+bool JsonField::readInt(qint64 &value)
 {
     if (!notNull())
-        return std::nullopt;
+        return false;
     if (type_ != json_type::number)
         fail("an integer", describeType(type_));
+    const ShortNumber shortNumber = readShortNumber(value_.raw_json_token());
+    if (shortNumber.read) [[likely]] {
+        if (shortNumber.fractionDigits > 0)
+            fail("an integer", "a decimal number");
+        const auto digits = qint64(shortNumber.digits);
+        value = shortNumber.negative ? -digits : digits;
+        return true;
+    }
     const simdjson::ondemand::number number = readNumber(value_);
     switch (number.get_number_type()) {
     case number_type::signed_integer:
-        return number.get_int64();
+        value = number.get_int64();
+        return true;
     case number_type::unsigned_integer:
         fail("an integer of at most 64 bits", "an integer");
     case number_type::floating_point_number:
@@ -358,13 +398,30 @@ std::optional<qint64> JsonField::optionalInt()
     fail("an integer", "a decimal number");
 }
 
-std::optional<double> JsonField::optionalDouble()
+bool JsonField::readDouble(double &value)
 {
     if (!notNull())
-        return std::nullopt;
+        return false;
     if (type_ != json_type::number)
         fail("a number", describeType(type_));
-    return readNumber(value_).as_double();
+    const ShortNumber shortNumber = readShortNumber(value_.raw_json_token());
+    if (shortNumber.read) [[likely]] {
+        // Both exact, so the quotient is the double nearest the decimal, as
+        // simdjson makes it; "-0" is an integer, and so 0.
+        static constexpr double powersOfTen[]
+            = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        if (shortNumber.fractionDigits == 0) {
+            const auto digits = qint64(shortNumber.digits);
+            value = double(shortNumber.negative ? -digits : digits);
+            return true;
+        }
+        const double quotient
+            = double(shortNumber.digits) / powersOfTen[shortNumber.fractionDigits];
+        value = shortNumber.negative ? -quotient : quotient;
+        return true;
+    }
+    value = readNumber(value_).as_double();
+    return true;
 }
 
 bool JsonField::readUtf8(std::string_view &text)
@@ -401,15 +458,21 @@ Utf8Code JsonField::optionalCode()
     return readUtf8(utf8) ? Utf8Code(utf8) : Utf8Code();
 }
 
-std::optional<bool> JsonField::optionalBool()
+void JsonField::readCode(Utf8Code &code)
+{
+    std::string_view utf8;
+    if (readUtf8(utf8))
+        code.assign(utf8);
+}
+
+bool JsonField::readBool(bool &value)
 {
     if (!notNull())
-        return std::nullopt;
+        return false;
     if (type_ != json_type::boolean)
         fail("true or false", describeValue(value_));
-    bool value = false;
     checkJson(value_.get_bool().get(value));
-    return value;
+    return true;
 }
 
 std::optional<DateTime> JsonField::optionalDateTime()

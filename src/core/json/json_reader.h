@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -22,46 +23,48 @@
 // walked again. Each value is read once, where it stands in the text; fields
 // are matched to a record's table of keys as they come.
 
-// A field name as written in the reading code, with its first eight bytes
-// packed (as a little-endian load would) when the program is compiled.
+// A field name as written in the reading code, with the key and its closing
+// quote packed into two words (as little-endian loads would read them) when
+// the program is compiled: most keys are matched with one or two compares.
 class JsonKey
 {
 public:
     template <size_t N>
     consteval JsonKey(const char (&text)[N])
         : text_(text, N - 1)
-        , prefix_(pack(text_))
-        , mask_(N - 1 >= 8 ? ~quint64(0) : (quint64(1) << (8 * (N - 1))) - 1)
-    { }
-
-    // The first eight bytes, zero-padded, byte i in bits 8i to 8i+7.
-    static constexpr quint64 pack(std::string_view key)
     {
-        quint64 prefix = 0;
-        for (size_t i = 0; i < key.size() && i < 8; ++i)
-            prefix |= quint64(static_cast<unsigned char>(key[i])) << (8 * i);
-        return prefix;
+        // Bytes 0 to N-2 are the key, byte N-1 its closing quote.
+        for (size_t i = 0; i < N && i < 16; ++i) {
+            const quint64 byte = i + 1 < N ? static_cast<unsigned char>(text[i]) : '"';
+            words_[i / 8] |= byte << (8 * (i % 8));
+            masks_[i / 8] |= quint64(0xff) << (8 * (i % 8));
+        }
     }
 
     std::string_view text() const { return text_; }
     // Whether the key as it stands in the text, from the byte after its
-    // opening quote, is this one. Reads up to eight bytes past a short key:
-    // the text is padded, so they are there.
+    // opening quote, is this one. Reads up to sixteen bytes from there: the
+    // text is padded, so they are there.
     bool matchesRaw(const char *raw) const
     {
         quint64 word;
         std::memcpy(&word, raw, sizeof word);
-        if ((word & mask_) != prefix_)
+        if ((word & masks_[0]) != words_[0])
+            return false;
+        if (!masks_[1])
+            return true;
+        std::memcpy(&word, raw + 8, sizeof word);
+        if ((word & masks_[1]) != words_[1])
             return false;
         const size_t size = text_.size();
-        return (size <= 8 || std::memcmp(raw + 8, text_.data() + 8, size - 8) == 0)
-            && raw[size] == '"';
+        return size < 16
+            || (std::memcmp(raw + 16, text_.data() + 16, size - 16) == 0 && raw[size] == '"');
     }
 
 private:
     std::string_view text_;
-    quint64 prefix_;
-    quint64 mask_;
+    quint64 words_[2] = {};
+    quint64 masks_[2] = {};
 };
 
 // The text is not well-formed JSON (simdjson's `code` says how), found where
@@ -124,8 +127,22 @@ public:
         , pool_(pool)
     { }
 
-    std::optional<qint64> optionalInt();
-    std::optional<double> optionalDouble();
+    std::optional<qint64> optionalInt()
+    {
+        qint64 value;
+        return readInt(value) ? std::optional(value) : std::nullopt;
+    }
+    std::optional<double> optionalDouble()
+    {
+        double value;
+        return readDouble(value) ? std::optional(value) : std::nullopt;
+    }
+    // The same into `value`; false, leaving it, for absent or null. (A record
+    // reads its fields so: an optional made and stored at once would cost a
+    // stalled load of the flag just written.)
+    bool readInt(qint64 &value);
+    bool readDouble(double &value);
+    bool readBool(bool &value);
     std::optional<QString> optionalString();
     // The same, for a text that repeats across records: shared through the
     // reading's pool.
@@ -133,7 +150,13 @@ public:
     // The same, kept as the answer's UTF-8: for short codes a record holds
     // but does not show, which then cost no conversion or shared text.
     Utf8Code optionalCode();
-    std::optional<bool> optionalBool();
+    // The same, into `code` (left as it is when absent or null).
+    void readCode(Utf8Code &code);
+    std::optional<bool> optionalBool()
+    {
+        bool value;
+        return readBool(value) ? std::optional(value) : std::nullopt;
+    }
     std::optional<DateTime> optionalDateTime();
     bool isString();
     // Checks the value is well-formed JSON and moves past it.
@@ -179,9 +202,48 @@ template <typename Record> struct JsonFieldRule
 
 namespace json_detail {
 
+// The index among `keys` of the field's key, which is not `keys[next]`;
+// `count` for none. An escaped key is matched unescaped.
+size_t findKey(simdjson::ondemand::field &field, const JsonKey *const *keys, size_t count);
+// Checks a value nobody reads and moves past it.
+void skipValue(simdjson::ondemand::value &value);
+[[noreturn]] void failMissing(const char *what, std::string_view key);
+
+// The walk of one object's fields, made for each kind of record so that a
+// field goes to its rule in one call.
+template <typename Read>
 void readFields(JsonValue value, const char *what, const JsonKey *const *keys, size_t count,
-    quint64 required, TextPool *pool, void (*readField)(void *, size_t, JsonField &),
-    void *context);
+    quint64 required, TextPool *pool, Read &read)
+{
+    simdjson::ondemand::object object = value.object(what);
+    quint64 seen = 0;
+    size_t next = 0;
+    for (auto member : object) {
+        // Taken where it lies: a copy of a field just made costs a stalled
+        // load of the bytes being written.
+        checkJson(member.error());
+        simdjson::ondemand::field &field = member.value_unsafe();
+        // Records are mostly written in the order of their rules: the key
+        // after the last one found is tried first.
+        const size_t index = next < count && keys[next]->matchesRaw(field.key().raw())
+            ? next
+            : findKey(field, keys, count);
+        // A key met again is passed over: the first one counts.
+        if (index == count || (seen >> index) & 1) {
+            skipValue(field.value());
+            continue;
+        }
+        seen |= quint64(1) << index;
+        next = index + 1;
+        simdjson::ondemand::value &fieldValue = field.value();
+        simdjson::ondemand::json_type type;
+        checkJson(fieldValue.type().get(type));
+        JsonField json(fieldValue, type, keys[index]->text(), what, pool);
+        read(index, json);
+    }
+    if (const quint64 missing = required & ~seen)
+        failMissing(what, keys[std::countr_zero(missing)]->text());
+}
 
 template <typename T> struct MemberPointer;
 template <typename C, typename T> struct MemberPointer<T C::*>
@@ -206,12 +268,7 @@ template <size_t N, typename Read>
 void readJsonObject(JsonValue value, const char *what, const JsonKey *const (&keys)[N],
     quint64 required, TextPool *pool, Read &&read)
 {
-    json_detail::readFields(
-        value, what, keys, N, required, pool,
-        [](void *context, size_t index, JsonField &field) {
-            (*static_cast<std::remove_reference_t<Read> *>(context))(index, field);
-        },
-        &read);
+    json_detail::readFields(value, what, keys, N, required, pool, read);
 }
 
 // A rule that reads the key into `Member`, by its type: an optional (or a
@@ -222,16 +279,18 @@ template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> fie
     using Record = json_detail::ClassOf<Member>;
     using Type = json_detail::TypeOf<Member>;
     return {key, [](Record &record, JsonField &json) {
-                if constexpr (std::is_same_v<Type, std::optional<qint64>>)
-                    record.*Member = json.optionalInt();
-                else if constexpr (std::is_same_v<Type, std::optional<double>>)
-                    record.*Member = json.optionalDouble();
-                else if constexpr (std::is_same_v<Type, std::optional<QString>>)
+                if constexpr (std::is_same_v<Type, std::optional<qint64>>) {
+                    if (qint64 value; json.readInt(value))
+                        record.*Member = value;
+                } else if constexpr (std::is_same_v<Type, std::optional<double>>) {
+                    if (double value; json.readDouble(value))
+                        record.*Member = value;
+                } else if constexpr (std::is_same_v<Type, std::optional<QString>>)
                     record.*Member = json.optionalString();
                 else if constexpr (std::is_same_v<Type, QString>)
                     record.*Member = json.optionalString().value_or(QString());
                 else if constexpr (std::is_same_v<Type, Utf8Code>)
-                    record.*Member = json.optionalCode();
+                    json.readCode(record.*Member);
                 else if constexpr (std::is_same_v<Type, std::optional<bool>>)
                     record.*Member = json.optionalBool();
                 else if constexpr (std::is_same_v<Type, bool>)

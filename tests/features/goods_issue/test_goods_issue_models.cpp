@@ -4,6 +4,7 @@
 #include "json_fixture.h"
 
 #include <QtTest>
+#include <bit>
 
 namespace {
 
@@ -69,7 +70,8 @@ private Q_SLOTS:
         QTest::newRow("look-alike keys") << QByteArray(
             R"({"item_code_old": "OLD", "item_cod": "X", "uo": "G", "uomx": "L", "id": 7,
                 "item_code": "FLOUR", "quantity": 2, "whsecode": "W1", "uom": "KG",
-                "whsecodes": "W9"})") << "7 FLOUR 2 W1 KG";
+                "whsecodes": "W9", "quantityx": 5, "quantit": 6, "inv_qty_": 1})")
+                                         << "7 FLOUR 2 W1 KG";
         QTest::newRow("a repeated key counts once, first")
             << QByteArray(R"({"id": 7, "item_code": "FLOUR", "quantity": 2, "whsecode": "W1",
                 "uom": "KG", "item_code": "SUGAR", "id": 8})")
@@ -96,6 +98,60 @@ private Q_SLOTS:
                                  number(read.quantity), text(read.whsecode), text(read.uom)})
                      .join(u' '),
             row);
+    }
+
+    // Short numbers are read from the text itself; each must come out as
+    // simdjson reads it, to the bit, and the rest go to simdjson.
+    void numbersReadAsAFullParseReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        for (const char *number :
+            {"0", "-0", "7", "-42", "0.5", "-0.0", "12.25", "0.1", "0.3", "2.675",
+                "123456789012345", "-123456789012345", "1234567890123456", "9007199254740993",
+                "0.000000000000001", "0.0000000000000001", "3.14159265358979", "99999999999999.9",
+                "1.5e3", "1E-2", "-7e0", "1.0", "9223372036854775807", "-9223372036854775808"})
+            QTest::newRow(number) << QByteArray(number);
+    }
+
+    void numbersReadAsAFullParseReadsThem()
+    {
+        QFETCH(QByteArray, number);
+        const QByteArray json = "{\"quantity\": " + number + " }";
+        const JsonDom dom(json);
+        const simdjson::dom::element parsed = dom.root()["quantity"];
+        const GoodsIssueRowModel row = GoodsIssueRowModel::fromJson(JsonFixture(json).root());
+        QVERIFY(row.quantity);
+        QCOMPARE(std::bit_cast<quint64>(*row.quantity),
+            std::bit_cast<quint64>(double(parsed.get_double().value())));
+        // An integer field takes only what a full parse calls an integer.
+        std::optional<qint64> id;
+        try {
+            id = GoodsIssueRowModel::fromJson(JsonFixture("{\"id\":" + number + "}").root()).id;
+        } catch (const JsonReadError &) { }
+        QCOMPARE(id.has_value(), parsed.is_int64());
+        if (id)
+            QCOMPARE(*id, qint64(parsed.get_int64().value()));
+    }
+
+    void malformedNumbersFail_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        for (const char *number : {"01", "-01", "1.", "-", "-.5", ".5", "1.e3", "1x", "0x10"})
+            QTest::newRow(number) << QByteArray(number);
+    }
+
+    void malformedNumbersFail()
+    {
+        QFETCH(QByteArray, number);
+        for (const char *key : {"quantity", "id"}) {
+            HttpResponse answer;
+            answer.jsonContent = true;
+            answer.rawBody
+                = "{\"data\": [{\"issue_row\": [{\"" + QByteArray(key) + "\": " + number + "}]}]}";
+            QVERIFY_THROWS_EXCEPTION(JsonReadError, answer.readJson([](JsonValue root) {
+                return PaginatedResultGoodsIssue::fromJson(root);
+            }));
+        }
     }
 
     void repeatedCodesReadAlikeAcrossAPage()
@@ -307,6 +363,30 @@ private Q_SLOTS:
             QCOMPARE(sliced.first, expected);
             QCOMPARE(sliced.second, whole.second);
         }
+    }
+
+    // Slices of many pages each, their bytes given back to the system as they
+    // are read: what is still to be read stays intact.
+    void aLargePageReadInSlicesReadsAsWhole()
+    {
+        QByteArray json = "{\"pagination\": {\"total\": 3000, \"pages\": 1, \"current_page\": 1}, "
+                          "\"data\": [";
+        for (int i = 1; i <= 3000; ++i)
+            json += (i > 1 ? "," : "") + QByteArray("{\"id\": ") + QByteArray::number(i)
+                + ", \"remarks\": \"" + QByteArray(1000 + i % 7, char('a' + i % 26))
+                + "\", \"issue_row\": [{\"item_code\": \"RM-" + QByteArray::number(i % 40)
+                + "\", \"quantity\": " + QByteArray::number(i * 0.25) + "}]}";
+        json += "], \"meta\": {\"after\": [1, 2]}}";
+        HttpResponse answer;
+        answer.jsonContent = true;
+        answer.rawBody = QByteArray(json.constData(), json.size());
+        const auto readPage
+            = [](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); };
+        const PaginatedResultGoodsIssue whole = JsonText(json).read(readPage);
+        const PaginatedResultGoodsIssue sliced = std::move(answer).readJson(
+            readPage, PaginatedResultGoodsIssue::issueList, JsonSlicing {0, 64 << 10});
+        QCOMPARE(sliced.data.size(), 3000);
+        QCOMPARE(sliced, whole);
     }
 
     void wrongTypesFailTheWholeRead_data()

@@ -70,12 +70,6 @@ size_t qHash(const GoodsIssueRowModel &row, size_t seed) noexcept
         row.whsecode, row.uom, row.invQty, row.invUom);
 }
 
-const std::shared_ptr<const GoodsIssueHeaderModel::Rows> &GoodsIssueHeaderModel::noRows()
-{
-    static const auto empty = std::make_shared<const Rows>();
-    return empty;
-}
-
 OrderedJson GoodsIssueHeaderModel::rowToJson(const Rows &rows)
 {
     OrderedJson json = OrderedJson::array();
@@ -168,7 +162,7 @@ bool GoodsIssueHeaderModel::operator==(const GoodsIssueHeaderModel &o) const
         && dateCanceled == o.dateCanceled && dateUpdated == o.dateUpdated
         && confirmedBy == o.confirmedBy && dateConfirmed == o.dateConfirmed && confirm == o.confirm
         && hashedId == o.hashedId && isSelected == o.isSelected
-        && (rows_ == o.rows_ || *rows_ == *o.rows_);
+        && rows_ == o.rows_;
 }
 
 size_t qHash(const GoodsIssueHeaderModel &h, size_t seed) noexcept

@@ -67,8 +67,8 @@ public:
     std::optional<QString> hashedId;
     bool isSelected = false;
 
-    const Rows &issueRow() const { return *rows_; }
-    void setIssueRow(Rows rows) { rows_ = std::make_shared<const Rows>(std::move(rows)); }
+    const Rows &issueRow() const { return rows_; }
+    void setIssueRow(Rows rows) { rows_ = std::move(rows); }
 
     // A copy that differs only in the selection flag; the rows are shared.
     GoodsIssueHeaderModel withSelected(bool selected) const
@@ -87,8 +87,7 @@ public:
     bool operator==(const GoodsIssueHeaderModel &other) const;
 
 private:
-    static const std::shared_ptr<const Rows> &noRows();
-    std::shared_ptr<const Rows> rows_ = noRows();
+    Rows rows_; // shared by copies, as Qt's lists are, and never changed through them
 };
 
 // Neither does an issue: a page's list of them grows in place.
