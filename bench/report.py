@@ -108,7 +108,7 @@ else:
 for label, path in (("200 MB answer", large_file), ("200 MB answer, chunked", chunked_file)):
     figures = open(path).read().split()
     answer, parsed, loaded = int(figures[1]), int(figures[3]), int(figures[5])
-    for what, peak, target in (("read and indexed", parsed, 2), ("goods issues read", loaded, 2.5)):
+    for what, peak, target in (("parsed, issues passed over", parsed, 2), ("goods issues read", loaded, 2.5)):
         ratio = peak / answer
         row(f"{label}: peak, {what}", f"{peak / 2**20:.0f} MB", "answer size",
             f"{answer / 2**20:.0f} MB", f"{ratio:.2f}x", f"<= {target}x", ratio <= target)
