@@ -204,7 +204,21 @@ std::string_view plainString(simdjson::ondemand::value &value)
     }
 }
 
-void skipValue(simdjson::ondemand::value &value)
+// The bytes themselves, with room after them for the parser's padding.
+QByteArray padded(QByteArray bytes)
+{
+    const qsizetype size = bytes.size();
+    if (bytes.capacity() - size >= qsizetype(simdjson::SIMDJSON_PADDING))
+        return bytes;
+    QByteArray copy;
+    copy.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
+    copy.append(bytes);
+    return copy;
+}
+
+} // namespace
+
+void json_detail::skipValue(simdjson::ondemand::value &value)
 {
     json_type type;
     checkJson(value.type().get(type));
@@ -249,8 +263,6 @@ void skipValue(simdjson::ondemand::value &value)
         break;
     }
 }
-
-} // namespace
 
 JsonSyntaxError::JsonSyntaxError(simdjson::error_code code)
     : JsonReadError(
@@ -308,7 +320,7 @@ simdjson::ondemand::object JsonValue::object(const char *what)
 void JsonValue::skip()
 {
     if (!scalarRoot_)
-        skipValue(value_);
+        json_detail::skipValue(value_);
 }
 
 size_t json_detail::findKey(
@@ -326,11 +338,6 @@ size_t json_detail::findKey(
                 return i;
     }
     return count;
-}
-
-void json_detail::skipValue(simdjson::ondemand::value &value)
-{
-    ::skipValue(value);
 }
 
 void json_detail::failMissing(const char *what, std::string_view key)
@@ -452,12 +459,6 @@ std::optional<QString> JsonField::pooledString()
     return readUtf8(utf8) ? std::optional(pool_->text(utf8)) : std::nullopt;
 }
 
-Utf8Code JsonField::optionalCode()
-{
-    std::string_view utf8;
-    return readUtf8(utf8) ? Utf8Code(utf8) : Utf8Code();
-}
-
 void JsonField::readCode(Utf8Code &code)
 {
     std::string_view utf8;
@@ -508,7 +509,7 @@ bool JsonField::isString()
 
 void JsonField::skip()
 {
-    skipValue(value_);
+    json_detail::skipValue(value_);
 }
 
 std::optional<JsonValue> JsonField::optionalObject()
@@ -530,22 +531,6 @@ std::optional<simdjson::ondemand::array> JsonField::optionalArray()
     checkJson(value_.get_array().get(array));
     return array;
 }
-
-namespace {
-
-// The bytes themselves, with room after them for the parser's padding.
-QByteArray padded(QByteArray bytes)
-{
-    const qsizetype size = bytes.size();
-    if (bytes.capacity() - size >= qsizetype(simdjson::SIMDJSON_PADDING))
-        return bytes;
-    QByteArray copy;
-    copy.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
-    copy.append(bytes);
-    return copy;
-}
-
-} // namespace
 
 JsonText::JsonText(QByteArray bytes)
     : bytes_(padded(std::move(bytes)))

@@ -147,10 +147,9 @@ public:
     // The same, for a text that repeats across records: shared through the
     // reading's pool.
     std::optional<QString> pooledString();
-    // The same, kept as the answer's UTF-8: for short codes a record holds
-    // but does not show, which then cost no conversion or shared text.
-    Utf8Code optionalCode();
-    // The same, into `code` (left as it is when absent or null).
+    // The same, kept as the answer's UTF-8 in `code` (left as it is when
+    // absent or null): for short codes a record holds but does not show,
+    // which then cost no conversion or shared text.
     void readCode(Utf8Code &code);
     std::optional<bool> optionalBool()
     {
