@@ -123,23 +123,23 @@ struct SkimmedPage
 {
     QList<SkimmedIssue> data;
 };
+std::optional<QList<SkimmedIssue>> skimIssues(JsonField &issues)
+{
+    return issues.optionalObjectArray<SkimmedIssue>("goods issue", [](JsonValue issue, TextPool *) {
+        issue.skip();
+        return SkimmedIssue {};
+    });
+}
 constexpr JsonFieldRule<SkimmedPage> skimmedPageRules[] = {
     {"data",
         [](SkimmedPage &page, JsonField &issues) {
-            if (auto read = issues.optionalObjectArray<SkimmedIssue>(
-                    "goods issue", [](JsonValue issue, TextPool *) {
-                        issue.skip();
-                        return SkimmedIssue {};
-                    }))
+            if (auto read = skimIssues(issues))
                 page.data = std::move(*read);
         }},
 };
 constexpr JsonRecordReader skimmedPageReader("goods issue page", skimmedPageRules);
 const JsonLongList<SkimmedPage, SkimmedIssue> skimmedIssues {
-    "data", &SkimmedPage::data, "goods issue", [](JsonValue issue, TextPool *) {
-        issue.skip();
-        return SkimmedIssue {};
-    }};
+    "data", &SkimmedPage::data, "goods issue", skimIssues};
 
 qint64 statusFigure(const char *name)
 {

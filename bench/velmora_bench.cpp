@@ -102,12 +102,9 @@ void BM_PageLoad(benchmark::State &state)
     for (auto _ : state) {
         JsonText text(bytes);
         const PaginatedResultGoodsIssue result
-            = text.read([](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); });
-        QList<GoodsIssueHeaderModel> detached;
-        detached.reserve(result.data.size());
-        for (const GoodsIssueHeaderModel &header : result.data)
-            detached.append(header.withSelected(header.isSelected));
-        GoodsIssueDataSource source(detached, {}, {});
+            = text.read([](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); },
+                PaginatedResultGoodsIssue::issueList);
+        GoodsIssueDataSource source(result.data, {}, {});
         benchmark::DoNotOptimize(source.rowCount());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());

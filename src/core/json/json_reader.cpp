@@ -107,11 +107,6 @@ simdjson::ondemand::number readNumber(simdjson::ondemand::value &value)
     return number;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool onlySpaceFrom(const char *at, const char *end)
 {
     for (; at < end; ++at)
@@ -122,46 +117,17 @@ bool onlySpaceFrom(const char *at, const char *end)
 
 // Most numbers in an answer are short: an id, a count, a quantity with a few
 // decimals. Those are read here from the text as JSON writes them, exactly
-// as simdjson would read them; false for anything else (longer, with an
+// as simdjson would read them; not read for anything else (longer, with an
 // exponent, or malformed), which simdjson then reads and judges. The token
 // runs up to the next structural character, so it may end in white space.
-struct ShortNumber
-{
-    quint64 digits; // all of them, the fraction's too
-    int fractionDigits;
-    bool negative;
-    bool read; // false: not a short number
-};
-
 // Inlined, its answer in registers: a result left in memory and read back at
 // once stalls on the bytes just stored.
-[[gnu::always_inline]] inline ShortNumber readShortNumber(std::string_view token)
+[[gnu::always_inline]] inline json_plain::ShortNumber readShortNumber(std::string_view token)
 {
     const char *at = token.data();
-    const char *const end = at + token.size();
-    const bool negative = at < end && *at == '-';
-    at += negative;
-    if (at == end || !isDigit(*at))
-        return {0, 0, negative, false};
-    const char *const first = at;
-    quint64 digits = 0;
-    if (*at == '0')
-        ++at; // a leading zero stands alone
-    else
-        for (; at < end && isDigit(*at); ++at)
-            digits = digits * 10 + quint64(*at - '0');
-    int fractionDigits = 0;
-    if (at < end && *at == '.') {
-        const char *const fraction = ++at;
-        for (; at < end && isDigit(*at); ++at)
-            digits = digits * 10 + quint64(*at - '0');
-        fractionDigits = int(at - fraction);
-        if (fractionDigits == 0)
-            return {0, 0, negative, false};
-    }
-    // Up to fifteen digits: below 2^53, so a double holds them exactly.
-    const bool read = at - first - (fractionDigits > 0) <= 15 && onlySpaceFrom(at, end);
-    return {digits, fractionDigits, negative, read};
+    json_plain::ShortNumber number = json_plain::readShortNumber(at);
+    number.read = number.read && onlySpaceFrom(at, token.data() + token.size());
+    return number;
 }
 
 void checkNull(simdjson::ondemand::value &value)
@@ -172,36 +138,26 @@ void checkNull(simdjson::ondemand::value &value)
         throw JsonSyntaxError(simdjson::N_ATOM_ERROR);
 }
 
-// Bit 8i+7 set where byte i of `word` is `byte` (exact up to the first
-// match, which is all that is asked of it).
-static_assert(std::endian::native == std::endian::little, "words are read little-endian");
-
-constexpr quint64 bytesEqual(quint64 word, unsigned char byte)
-{
-    constexpr quint64 ones = 0x0101010101010101ull;
-    const quint64 x = word ^ (ones * byte);
-    return (x - ones) & ~x & (ones * 0x80);
-}
-
 // The string's bytes between its quotes when it holds no escape, which is
-// nearly always: read eight at a time where they lie (the text is padded,
-// so reading past the closing quote stays inside it). A view without data
-// when it holds one. (Not an optional: one made and read at once costs a
-// stalled load of the bytes just written.)
+// nearly always: read where they lie, with no copy into the parser's buffer.
+// A view without data when it holds one. (Not an optional: one made and read
+// at once costs a stalled load of the bytes just written.)
 std::string_view plainString(simdjson::ondemand::value &value)
 {
-    const char *start = value.raw_json_token().data() + 1;
-    for (const char *at = start;; at += 8) {
-        quint64 word;
-        std::memcpy(&word, at, sizeof word);
-        const quint64 quote = bytesEqual(word, '"');
-        const quint64 escape = bytesEqual(word, '\\');
-        if (!(quote | escape))
-            continue;
-        if (escape && (!quote || std::countr_zero(escape) < std::countr_zero(quote)))
-            return {};
-        return std::string_view(start, size_t(at - start) + std::countr_zero(quote) / 8);
-    }
+    return json_plain::plainText(value.raw_json_token().data());
+}
+
+// A date-time is a short ASCII text: it is widened on the stack instead of
+// being made into a QString (a page holds four per issue).
+std::optional<DateTime> dateTimeFromUtf8(std::string_view utf8)
+{
+    const bool ascii = std::all_of(
+        utf8.cbegin(), utf8.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return DateTime::parseIso8601(toQString(utf8));
+    QVarLengthArray<char16_t, 48> wide(qsizetype(utf8.size()));
+    std::copy(utf8.cbegin(), utf8.cend(), wide.begin());
+    return DateTime::parseIso8601(QStringView(wide.constData(), wide.size()));
 }
 
 // The bytes themselves, with room after them for the parser's padding.
@@ -217,6 +173,53 @@ QByteArray padded(QByteArray bytes)
 }
 
 } // namespace
+
+namespace json_plain {
+
+Read readBool(const char *&at, bool &value)
+{
+    if (matchesWord(at, "true")) {
+        at += 4;
+        value = true;
+        return Read::value;
+    }
+    if (std::memcmp(at, "false", 5) == 0) {
+        at += 5;
+        value = false;
+        return Read::value;
+    }
+    return readNull(at) ? Read::null : Read::unread;
+}
+
+Read readDateTime(const char *&at, std::optional<DateTime> &value)
+{
+    std::string_view text;
+    const Read read = readString(at, text);
+    if (read == Read::null)
+        value = std::nullopt;
+    else if (read == Read::value && !(value = dateTimeFromUtf8(text)))
+        return Read::unread;
+    return read;
+}
+
+bool skipScalar(const char *&at)
+{
+    std::string_view text;
+    bool flag;
+    double number;
+    return readString(at, text) != Read::unread || readBool(at, flag) != Read::unread
+        || readDouble(at, number) != Read::unread;
+}
+
+} // namespace json_plain
+
+size_t json_detail::findPlainKey(const char *raw, const JsonKey *const *keys, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (keys[i]->matchesRaw(raw))
+            return i;
+    return count;
+}
 
 void json_detail::skipValue(simdjson::ondemand::value &value)
 {
@@ -384,7 +387,7 @@ bool JsonField::readInt(qint64 &value)
         return false;
     if (type_ != json_type::number)
         fail("an integer", describeType(type_));
-    const ShortNumber shortNumber = readShortNumber(value_.raw_json_token());
+    const json_plain::ShortNumber shortNumber = readShortNumber(value_.raw_json_token());
     if (shortNumber.read) [[likely]] {
         if (shortNumber.fractionDigits > 0)
             fail("an integer", "a decimal number");
@@ -411,20 +414,9 @@ bool JsonField::readDouble(double &value)
         return false;
     if (type_ != json_type::number)
         fail("a number", describeType(type_));
-    const ShortNumber shortNumber = readShortNumber(value_.raw_json_token());
+    const json_plain::ShortNumber shortNumber = readShortNumber(value_.raw_json_token());
     if (shortNumber.read) [[likely]] {
-        // Both exact, so the quotient is the double nearest the decimal, as
-        // simdjson makes it; "-0" is an integer, and so 0.
-        static constexpr double powersOfTen[]
-            = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        if (shortNumber.fractionDigits == 0) {
-            const auto digits = qint64(shortNumber.digits);
-            value = double(shortNumber.negative ? -digits : digits);
-            return true;
-        }
-        const double quotient
-            = double(shortNumber.digits) / powersOfTen[shortNumber.fractionDigits];
-        value = shortNumber.negative ? -quotient : quotient;
+        value = json_plain::shortNumberValue(shortNumber);
         return true;
     }
     value = readNumber(value_).as_double();
@@ -481,18 +473,7 @@ std::optional<DateTime> JsonField::optionalDateTime()
     std::string_view utf8;
     if (!readUtf8(utf8))
         return std::nullopt;
-    // A date-time is a short ASCII text: it is widened on the stack instead of
-    // being made into a QString (a page holds four per issue).
-    const bool ascii = std::all_of(
-        utf8.cbegin(), utf8.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    std::optional<DateTime> value;
-    if (ascii) {
-        QVarLengthArray<char16_t, 48> wide(qsizetype(utf8.size()));
-        std::copy(utf8.cbegin(), utf8.cend(), wide.begin());
-        value = DateTime::parseIso8601(QStringView(wide.constData(), wide.size()));
-    } else {
-        value = DateTime::parseIso8601(toQString(utf8));
-    }
+    const std::optional<DateTime> value = dateTimeFromUtf8(utf8);
     if (!value)
         throw JsonReadError(
             QCoreApplication::translate("JsonReader",
@@ -548,6 +529,12 @@ JsonText::~JsonText()
     document_ = {};
     if (parser_)
         spareParser().giveBack(std::move(parser_));
+}
+
+bool JsonText::readsPlain() const
+{
+    return bytes_.constData()[bytes_.size()] == '\0'
+        && simdjson::validate_utf8(bytes_.constData(), size_t(bytes_.size()));
 }
 
 JsonValue JsonText::root()

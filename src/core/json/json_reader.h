@@ -18,6 +18,11 @@
 #include <simdjson.h>
 #include <string_view>
 
+inline QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 // JSON answers are read in one forward pass over their bytes (simdjson's
 // On-Demand API) straight into records: no parsed document is built and then
 // walked again. Each value is read once, where it stands in the text; fields
@@ -45,7 +50,7 @@ public:
     // Whether the key as it stands in the text, from the byte after its
     // opening quote, is this one. Reads up to sixteen bytes from there: the
     // text is padded, so they are there.
-    bool matchesRaw(const char *raw) const
+    [[gnu::always_inline]] bool matchesRaw(const char *raw) const
     {
         quint64 word;
         std::memcpy(&word, raw, sizeof word);
@@ -191,12 +196,185 @@ private:
     TextPool *pool_;
 };
 
-// How one key of a record is read.
+// A second way to read a text, straight from its bytes, for texts written
+// plainly, as servers write their answers: texts without escapes, short
+// numbers, records whose fields are all read by rules that can be read so.
+// A page is read so in a fraction of the work of stage 1 and a walk through
+// the parser's index. It is all or nothing: where a text holds anything
+// else (an escape, a long number, a key met twice, a wrong type, anything
+// malformed), the reader says `unread` and the whole text is read again
+// through the index, which then says what is wrong. So what is read plainly
+// is what the full reading reads, and every error is the full reading's.
+// Readers start at a value's first byte and move `at` past it. The text has
+// been checked to be UTF-8, ends in a NUL (a QByteArray's) and is padded: a
+// scan stops at the NUL and reads at most sixteen bytes past it.
+namespace json_plain {
+
+enum class Read { value, null, unread };
+
+[[gnu::always_inline]] inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+[[gnu::always_inline]] inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Moves past JSON's white space (and only it: a control character stops it).
+[[gnu::always_inline]] inline void skipSpace(const char *&at)
+{
+    while (static_cast<unsigned char>(*at) <= ' ' && isSpace(*at))
+        [[unlikely]]++ at;
+}
+
+[[gnu::always_inline]] inline bool matchesWord(const char *at, const char (&word)[5])
+{
+    return std::memcmp(at, word, 4) == 0;
+}
+
+[[gnu::always_inline]] inline bool readNull(const char *&at)
+{
+    if (!matchesWord(at, "null"))
+        return false;
+    at += 4;
+    return true;
+}
+
+// A number of up to fifteen digits without an exponent, read as the full
+// reading reads short numbers (and so exactly as simdjson reads them).
+struct ShortNumber
+{
+    quint64 digits; // all of them, the fraction's too
+    int fractionDigits;
+    bool negative;
+    bool read; // false: not a short number, or malformed
+};
+
+[[gnu::always_inline]] inline ShortNumber readShortNumber(const char *&at)
+{
+    const bool negative = *at == '-';
+    at += negative;
+    const char *const first = at;
+    quint64 digits = 0;
+    if (*at == '0')
+        ++at; // a leading zero stands alone
+    else
+        for (; isDigit(*at); ++at)
+            digits = digits * 10 + quint64(*at - '0');
+    if (at == first)
+        return {0, 0, negative, false};
+    int fractionDigits = 0;
+    if (*at == '.') {
+        const char *const fraction = ++at;
+        for (; isDigit(*at); ++at)
+            digits = digits * 10 + quint64(*at - '0');
+        fractionDigits = int(at - fraction);
+        if (fractionDigits == 0)
+            return {0, 0, negative, false};
+    }
+    const bool read
+        = at - first - (fractionDigits > 0) <= 15 && !isDigit(*at) && *at != 'e' && *at != 'E';
+    return {digits, fractionDigits, negative, read};
+}
+
+// A short number's double: both the digits and the power of ten are exact,
+// so the quotient is the double nearest the decimal, as simdjson makes it;
+// "-0" is an integer, and so 0.
+[[gnu::always_inline]] inline double shortNumberValue(ShortNumber number)
+{
+    static constexpr double powersOfTen[]
+        = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (number.fractionDigits == 0) {
+        const auto digits = qint64(number.digits);
+        return double(number.negative ? -digits : digits);
+    }
+    const double quotient = double(number.digits) / powersOfTen[number.fractionDigits];
+    return number.negative ? -quotient : quotient;
+}
+
+[[gnu::always_inline]] inline Read readInt(const char *&at, qint64 &value)
+{
+    if (readNull(at))
+        return Read::null;
+    const ShortNumber number = readShortNumber(at);
+    if (!number.read || number.fractionDigits > 0)
+        return Read::unread;
+    const auto digits = qint64(number.digits);
+    value = number.negative ? -digits : digits;
+    return Read::value;
+}
+
+[[gnu::always_inline]] inline Read readDouble(const char *&at, double &value)
+{
+    if (readNull(at))
+        return Read::null;
+    const ShortNumber number = readShortNumber(at);
+    if (!number.read)
+        return Read::unread;
+    value = shortNumberValue(number);
+    return Read::value;
+}
+
+Read readBool(const char *&at, bool &value);
+
+// The bytes of the text from the quote at `at` to its closing quote; no
+// data where an escape or a control character comes first (or the text
+// ends). Read eight at a time.
+static_assert(std::endian::native == std::endian::little, "words are read little-endian");
+
+[[gnu::always_inline]] inline std::string_view plainText(const char *quote)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    const char *const start = quote + 1;
+    for (const char *at = start;; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        // Bit 8i+7 set where byte i is a quote, a backslash or below 0x20;
+        // exact up to the first such byte, which is all that is asked.
+        const quint64 quotes = word ^ (ones * '"');
+        const quint64 escapes = word ^ (ones * '\\');
+        const quint64 stops = (((quotes - ones) & ~quotes) | ((escapes - ones) & ~escapes)
+                                  | ((word - ones * 0x20) & ~word))
+            & (ones * 0x80);
+        if (!stops)
+            continue;
+        const char *const stop = at + std::countr_zero(stops) / 8;
+        if (*stop != '"')
+            return {};
+        return std::string_view(start, size_t(stop - start));
+    }
+}
+
+[[gnu::always_inline]] inline Read readString(const char *&at, std::string_view &text)
+{
+    if (*at != '"')
+        return readNull(at) ? Read::null : Read::unread;
+    text = plainText(at);
+    if (!text.data())
+        return Read::unread;
+    at = text.data() + text.size() + 1;
+    return Read::value;
+}
+
+// A date-time as records hold it; `unread` for a text that is not one too.
+Read readDateTime(const char *&at, std::optional<DateTime> &value);
+// Moves past a string, number, true, false or null; false for anything else.
+bool skipScalar(const char *&at);
+
+} // namespace json_plain
+
+// How one key of a record is read: through the parser's index, and, for the
+// kinds of field that can be, straight from a plain text (false: the text is
+// not plain there, or wrong; it is then read through the index).
 template <typename Record> struct JsonFieldRule
 {
     JsonKey key;
     void (*read)(Record &record, JsonField &field);
     bool required = false;
+    // From the value at `at`: where it ends, or null.
+    const char *(*readPlain)(Record &record, const char *at, TextPool *pool) = nullptr;
 };
 
 namespace json_detail {
@@ -204,6 +382,8 @@ namespace json_detail {
 // The index among `keys` of the field's key, which is not `keys[next]`;
 // `count` for none. An escaped key is matched unescaped.
 size_t findKey(simdjson::ondemand::field &field, const JsonKey *const *keys, size_t count);
+// The same for a key in a plain text, from the byte after its quote.
+size_t findPlainKey(const char *raw, const JsonKey *const *keys, size_t count);
 // Checks a value nobody reads and moves past it.
 void skipValue(simdjson::ondemand::value &value);
 [[noreturn]] void failMissing(const char *what, std::string_view key);
@@ -277,28 +457,61 @@ template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> fie
 {
     using Record = json_detail::ClassOf<Member>;
     using Type = json_detail::TypeOf<Member>;
-    return {key, [](Record &record, JsonField &json) {
-                if constexpr (std::is_same_v<Type, std::optional<qint64>>) {
-                    if (qint64 value; json.readInt(value))
-                        record.*Member = value;
-                } else if constexpr (std::is_same_v<Type, std::optional<double>>) {
-                    if (double value; json.readDouble(value))
-                        record.*Member = value;
-                } else if constexpr (std::is_same_v<Type, std::optional<QString>>)
-                    record.*Member = json.optionalString();
-                else if constexpr (std::is_same_v<Type, QString>)
-                    record.*Member = json.optionalString().value_or(QString());
-                else if constexpr (std::is_same_v<Type, Utf8Code>)
-                    json.readCode(record.*Member);
-                else if constexpr (std::is_same_v<Type, std::optional<bool>>)
-                    record.*Member = json.optionalBool();
-                else if constexpr (std::is_same_v<Type, bool>)
-                    record.*Member = json.optionalBool().value_or(false);
-                else if constexpr (std::is_same_v<Type, std::optional<DateTime>>)
-                    record.*Member = json.optionalDateTime();
-                else
-                    static_assert(json_detail::unsupported<Type>, "no JSON reading for this type");
-            }};
+    return {key,
+        [](Record &record, JsonField &json) {
+            if constexpr (std::is_same_v<Type, std::optional<qint64>>) {
+                if (qint64 value; json.readInt(value))
+                    record.*Member = value;
+            } else if constexpr (std::is_same_v<Type, std::optional<double>>) {
+                if (double value; json.readDouble(value))
+                    record.*Member = value;
+            } else if constexpr (std::is_same_v<Type, std::optional<QString>>)
+                record.*Member = json.optionalString();
+            else if constexpr (std::is_same_v<Type, QString>)
+                record.*Member = json.optionalString().value_or(QString());
+            else if constexpr (std::is_same_v<Type, Utf8Code>)
+                json.readCode(record.*Member);
+            else if constexpr (std::is_same_v<Type, std::optional<bool>>)
+                record.*Member = json.optionalBool();
+            else if constexpr (std::is_same_v<Type, bool>)
+                record.*Member = json.optionalBool().value_or(false);
+            else if constexpr (std::is_same_v<Type, std::optional<DateTime>>)
+                record.*Member = json.optionalDateTime();
+            else
+                static_assert(json_detail::unsupported<Type>, "no JSON reading for this type");
+        },
+        false,
+        // The same, from a plain text: null leaves or clears the member as above.
+        [](Record &record, const char *at, TextPool *) -> const char * {
+            using json_plain::Read;
+            Read read = Read::unread;
+            if constexpr (std::is_same_v<Type, std::optional<qint64>>) {
+                qint64 value;
+                if ((read = json_plain::readInt(at, value)) == Read::value)
+                    record.*Member = value;
+            } else if constexpr (std::is_same_v<Type, std::optional<double>>) {
+                double value;
+                if ((read = json_plain::readDouble(at, value)) == Read::value)
+                    record.*Member = value;
+            } else if constexpr (std::is_same_v<Type,
+                                     std::optional<bool>> || std::is_same_v<Type, bool>) {
+                bool value;
+                if ((read = json_plain::readBool(at, value)) != Read::unread)
+                    record.*Member = read == Read::value ? Type(value) : Type();
+            } else if constexpr (std::is_same_v<Type, std::optional<DateTime>>) {
+                read = json_plain::readDateTime(at, record.*Member);
+            } else {
+                std::string_view text;
+                read = json_plain::readString(at, text);
+                if constexpr (std::is_same_v<Type, Utf8Code>) {
+                    if (read == Read::value)
+                        (record.*Member).assign(text);
+                } else if (read != Read::unread) {
+                    record.*Member = read == Read::value ? Type(toQString(text)) : Type();
+                }
+            }
+            return read != Read::unread ? at : nullptr;
+        }};
 }
 
 // A rule for a key that must be present and not null.
@@ -321,14 +534,45 @@ template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> req
             else
                 static_assert(json_detail::unsupported<Type>, "no JSON reading for this type");
         },
-        true};
+        true,
+        // Null is left to the full reading, which says the key is missing.
+        [](Record &record, const char *at, TextPool *) -> const char * {
+            using json_plain::Read;
+            bool read;
+            if constexpr (std::is_same_v<Type, qint64>)
+                read = json_plain::readInt(at, record.*Member) == Read::value;
+            else if constexpr (std::is_same_v<Type, double>)
+                read = json_plain::readDouble(at, record.*Member) == Read::value;
+            else if constexpr (std::is_same_v<Type, bool>)
+                read = json_plain::readBool(at, record.*Member) == Read::value;
+            else if constexpr (std::is_same_v<Type, DateTime>) {
+                std::optional<DateTime> value;
+                if ((read = json_plain::readDateTime(at, value) == Read::value))
+                    record.*Member = *value;
+            } else {
+                std::string_view text;
+                if ((read = json_plain::readString(at, text) == Read::value))
+                    record.*Member = toQString(text);
+            }
+            return read ? at : nullptr;
+        }};
 }
 
 // A rule for a text that repeats across the records of one answer.
 template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> pooled(JsonKey key)
 {
     using Record = json_detail::ClassOf<Member>;
-    return {key, [](Record &record, JsonField &json) { record.*Member = json.pooledString(); }};
+    return {key, [](Record &record, JsonField &json) { record.*Member = json.pooledString(); },
+        false,
+        [](Record &record, const char *at, TextPool *pool) -> const char * {
+            std::string_view text;
+            const json_plain::Read read = json_plain::readString(at, text);
+            if (read == json_plain::Read::value)
+                record.*Member = pool ? pool->text(text) : toQString(text);
+            else if (read == json_plain::Read::null)
+                record.*Member = std::nullopt;
+            return read != json_plain::Read::unread ? at : nullptr;
+        }};
 }
 
 // Reads one kind of record from a JSON object with a table of rules, one per
@@ -345,11 +589,15 @@ public:
     {
         for (size_t i = 0; i < N; ++i) {
             rules_[i] = rules[i].read;
+            plainRules_[i] = rules[i].readPlain;
             keys_[i] = &rules[i].key;
             if (rules[i].required)
                 required_ |= quint64(1) << i;
+            readsPlain_ = readsPlain_ && rules[i].readPlain;
         }
     }
+
+    const char *what() const { return what_; }
 
     Record read(JsonValue value, TextPool *pool = nullptr) const
     {
@@ -364,15 +612,113 @@ public:
             [this, &record](size_t index, JsonField &field) { rules_[index](record, field); });
     }
 
+    // Whether every field can be read from a plain text.
+    bool readsPlain() const { return readsPlain_; }
+
+    // Reads a new record from the plain object at `at` (its '{'): where it
+    // ends, or null where the object is not plain, or is wrong in any way.
+    // Keys it does not know are passed over when their values are plain; a
+    // key met twice is left to the full reading.
+    const char *readPlain(const char *at, Record &record, TextPool *pool) const
+    {
+        using json_plain::skipSpace;
+        ++at;
+        skipSpace(at);
+        if (*at == '}')
+            return required_ == 0 ? at + 1 : nullptr;
+        quint64 seen = 0;
+        size_t next = 0;
+        for (;;) {
+            if (*at != '"')
+                return nullptr;
+            const size_t index = next < N && keys_[next]->matchesRaw(at + 1)
+                ? next
+                : json_detail::findPlainKey(at + 1, keys_, N);
+            if (index == N) {
+                const std::string_view key = json_plain::plainText(at);
+                if (!key.data())
+                    return nullptr;
+                at = key.data() + key.size() + 1;
+            } else {
+                if ((seen >> index) & 1)
+                    return nullptr;
+                seen |= quint64(1) << index;
+                next = index + 1;
+                at += keys_[index]->text().size() + 2;
+            }
+            skipSpace(at);
+            if (*at++ != ':')
+                return nullptr;
+            skipSpace(at);
+            if (index < N)
+                at = plainRules_[index](record, at, pool);
+            else if (!json_plain::skipScalar(at))
+                return nullptr;
+            if (!at)
+                return nullptr;
+            skipSpace(at);
+            if (*at == ',') {
+                ++at;
+                skipSpace(at);
+                continue;
+            }
+            if (*at != '}' || (required_ & ~seen))
+                return nullptr;
+            return at + 1;
+        }
+    }
+
 private:
     const char *what_;
     void (*rules_[N])(Record &, JsonField &) = {};
+    const char *(*plainRules_[N])(Record &, const char *, TextPool *) = {};
     const JsonKey *keys_[N] = {};
     quint64 required_ = 0;
+    bool readsPlain_ = true;
 };
 
 template <typename Record, size_t N>
 JsonRecordReader(const char *, const JsonFieldRule<Record> (&)[N]) -> JsonRecordReader<Record, N>;
+
+namespace json_detail {
+
+// The records of one list as they are read. The count is known only at the
+// end. A short list (an issue's rows) is gathered on the stack and then made
+// at its size: grown element by element it would keep up to twice its room,
+// and a large answer holds hundreds of thousands of them. A long list grows
+// in place (records that Qt may move as bytes are remapped, not copied).
+template <typename Record> class ListGathering
+{
+public:
+    void add(Record &&record) { addNew() = std::move(record); }
+
+    // A new record at the end, made in place.
+    Record &addNew()
+    {
+        if (first_.size() < shortList)
+            return first_.emplace_back();
+        if (records_.isEmpty()) {
+            records_.reserve(4 * shortList);
+            std::move(first_.begin(), first_.end(), std::back_inserter(records_));
+        }
+        return records_.emplace_back();
+    }
+
+    QList<Record> take()
+    {
+        if (records_.isEmpty())
+            return QList<Record>(
+                std::make_move_iterator(first_.begin()), std::make_move_iterator(first_.end()));
+        return std::move(records_);
+    }
+
+private:
+    static constexpr qsizetype shortList = 16;
+    QVarLengthArray<Record, shortList> first_;
+    QList<Record> records_;
+};
+
+} // namespace json_detail
 
 template <typename Record, typename Read>
 std::optional<QList<Record>> JsonField::optionalObjectArray(const char *elementName, Read &&read)
@@ -380,35 +726,74 @@ std::optional<QList<Record>> JsonField::optionalObjectArray(const char *elementN
     std::optional<simdjson::ondemand::array> array = optionalArray();
     if (!array)
         return std::nullopt;
-    // The count is known only at the end. A short list (an issue's rows) is
-    // gathered on the stack and then made at its size: grown element by
-    // element it would keep up to twice its room, and a large answer holds
-    // hundreds of thousands of them. A long list grows in place (records
-    // that Qt may move as bytes are remapped, not copied).
-    constexpr qsizetype shortList = 16;
-    QVarLengthArray<Record, shortList> first;
-    QList<Record> records;
+    json_detail::ListGathering<Record> records;
     for (auto element : *array) {
         simdjson::ondemand::value value;
         checkJson(element.get(value));
         JsonValue item(value);
         if (!item.isObject())
             failElement(elementName, item);
-        if (first.size() < shortList) {
-            first.append(read(item, pool_));
+        records.add(read(item, pool_));
+    }
+    return records.take();
+}
+
+namespace json_plain {
+
+// Reads the plain list at `at` (its '[') of records `reader` reads into
+// `records`: where it ends, or null where the list is not plain.
+template <typename Record, size_t N>
+const char *readRecords(const char *at, const JsonRecordReader<Record, N> &reader, TextPool *pool,
+    QList<Record> &records)
+{
+    json_detail::ListGathering<Record> gathered;
+    ++at;
+    skipSpace(at);
+    if (*at == ']') {
+        records = {};
+        return at + 1;
+    }
+    for (;;) {
+        if (*at != '{' || !(at = reader.readPlain(at, gathered.addNew(), pool)))
+            return nullptr;
+        skipSpace(at);
+        if (*at == ',') {
+            ++at;
+            skipSpace(at);
             continue;
         }
-        if (records.isEmpty()) {
-            records.reserve(4 * shortList);
-            std::move(first.begin(), first.end(), std::back_inserter(records));
-        }
-        records.append(read(item, pool_));
+        if (*at != ']')
+            return nullptr;
+        records = gathered.take();
+        return at + 1;
     }
-    if (records.isEmpty())
-        return QList<Record>(
-            std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
-    return records;
 }
+
+// The same for a list that may be null.
+template <typename Record, size_t N>
+Read readOptionalRecords(const char *&at, const JsonRecordReader<Record, N> &reader, TextPool *pool,
+    QList<Record> &records)
+{
+    if (readNull(at))
+        return Read::null;
+    if (*at != '[' || !(at = readRecords(at, reader, pool, records)))
+        return Read::unread;
+    return Read::value;
+}
+
+// The same for one record that may be null.
+template <typename Record, size_t N>
+Read readOptionalRecord(
+    const char *&at, const JsonRecordReader<Record, N> &reader, TextPool *pool, Record &record)
+{
+    if (readNull(at))
+        return Read::null;
+    if (*at != '{' || !(at = reader.readPlain(at, record, pool)))
+        return Read::unread;
+    return Read::value;
+}
+
+} // namespace json_plain
 
 // A list of records under one key of a text's root object, which may be
 // long: an answer of hundreds of megabytes is nearly all one such list.
@@ -417,7 +802,11 @@ template <typename Root, typename Element> struct JsonLongList
     JsonKey key;
     QList<Element> Root::*list;
     const char *elementName; // for error texts, e.g. "goods issue"
-    Element (*readElement)(JsonValue element, TextPool *pool);
+    // The elements under the key (none for null), as the root's reading
+    // reads them.
+    std::optional<QList<Element>> (*readElements)(JsonField &field);
+    // The whole root from a plain text (see json_plain), where it can be.
+    const char *(*readRootPlain)(const char *at, Root &root, TextPool *pool) = nullptr;
 };
 
 // How a long list is read: texts from `smallestText` bytes on a slice of
@@ -508,8 +897,11 @@ public:
     template <typename Read, typename Root, typename Element>
     Root read(Read &&read, const JsonLongList<Root, Element> &list, JsonSlicing slicing = {})
     {
-        if (bytes_.size() < slicing.smallestText)
+        if (bytes_.size() < slicing.smallestText) {
+            if (std::optional<Root> root = readPlain(list))
+                return std::move(*root);
             return this->read(read);
+        }
         JsonListSlices slices(bytes_, list.key, slicing.sliceBytes);
         if (!slices.found())
             return this->read(read);
@@ -523,8 +915,7 @@ public:
                 slice.read([&](JsonValue root) {
                     readJsonObject(
                         root, list.elementName, keys, 0, &pool, [&](size_t, JsonField &field) {
-                            if (auto read = field.optionalObjectArray<Element>(
-                                    list.elementName, list.readElement))
+                            if (auto read = list.readElements(field))
                                 elements.append(std::move(*read));
                         });
                     return 0;
@@ -554,7 +945,29 @@ public:
     // Why the text is not well-formed (SUCCESS when it is).
     static simdjson::error_code wellFormedError(const QByteArray &bytes);
 
+    // The whole text read straight from its bytes as the root `list` is in
+    // (see json_plain); none, with nothing said of the text, where it is not
+    // plain throughout. What it reads is what `read` above reads.
+    template <typename Root, typename Element>
+    std::optional<Root> readPlain(const JsonLongList<Root, Element> &list)
+    {
+        if (!list.readRootPlain || !readsPlain())
+            return std::nullopt;
+        TextPool pool;
+        Root root {};
+        const char *at = bytes_.constData();
+        json_plain::skipSpace(at);
+        if (*at != '{' || !(at = list.readRootPlain(at, root, &pool)))
+            return std::nullopt;
+        json_plain::skipSpace(at);
+        if (at != bytes_.constData() + bytes_.size()) // something after the root
+            return std::nullopt;
+        return root;
+    }
+
 private:
+    // Whether the bytes can be read plainly: UTF-8 ending in a NUL.
+    bool readsPlain() const;
     JsonValue root();
     void checkEnd();
     void checkWellFormed() const;
@@ -566,8 +979,3 @@ private:
     simdjson::ondemand::document document_;
     bool scalarRoot_ = false;
 };
-
-inline QString toQString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}

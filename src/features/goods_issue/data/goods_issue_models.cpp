@@ -33,21 +33,78 @@ template <typename... T> size_t hashOptionals(size_t seed, const T &...values)
 
 } // namespace
 
+namespace {
+
+using Row = GoodsIssueRowModel;
+constexpr JsonFieldRule<Row> rowRules[] = {
+    field<&Row::id>("id"),
+    field<&Row::docId>("doc_id"),
+    field<&Row::itemCode>("item_code"),
+    field<&Row::quantity>("quantity"),
+    field<&Row::whsecode>("whsecode"),
+    field<&Row::uom>("uom"),
+    field<&Row::invQty>("inv_qty"),
+    field<&Row::invUom>("inv_uom"),
+};
+constexpr JsonRecordReader rowReader("goods issue row", rowRules);
+
+using Header = GoodsIssueHeaderModel;
+constexpr JsonFieldRule<Header> headerRules[] = {
+    field<&Header::id>("id"),
+    field<&Header::series>("series"),
+    field<&Header::objtype>("objtype"),
+    pooled<&Header::seriescode>("seriescode"),
+    field<&Header::transnumber>("transnumber"),
+    field<&Header::transdate>("transdate"),
+    field<&Header::reference>("reference"),
+    pooled<&Header::docstatus>("docstatus"),
+    field<&Header::prodOrderId>("prod_order_id"),
+    field<&Header::sapNumber>("sap_number"),
+    field<&Header::remarks>("remarks"),
+    field<&Header::createdBy>("created_by"),
+    field<&Header::updatedBy>("updated_by"),
+    field<&Header::canceledBy>("canceled_by"),
+    field<&Header::dateCreated>("date_created"),
+    field<&Header::dateCanceled>("date_canceled"),
+    field<&Header::dateUpdated>("date_updated"),
+    field<&Header::confirmedBy>("confirmed_by"),
+    field<&Header::dateConfirmed>("date_confirmed"),
+    field<&Header::confirm>("confirm"),
+    field<&Header::hashedId>("hashed_id"),
+    field<&Header::isSelected>("isSelected"),
+    {"issue_row",
+        [](Header &header, JsonField &rows) {
+            if (auto read = rows.optionalObjectArray<Row>("goods issue row",
+                    [](JsonValue row, TextPool *pool) { return rowReader.read(row, pool); }))
+                header.setIssueRow(std::move(*read));
+        },
+        false,
+        [](Header &header, const char *at, TextPool *pool) -> const char * {
+            Header::Rows rows;
+            const json_plain::Read read
+                = json_plain::readOptionalRecords(at, rowReader, pool, rows);
+            if (read == json_plain::Read::value)
+                header.setIssueRow(std::move(rows));
+            return read != json_plain::Read::unread ? at : nullptr;
+        }},
+};
+constexpr JsonRecordReader headerReader("goods issue", headerRules);
+
+using Pagination = PaginationModel;
+constexpr JsonFieldRule<Pagination> paginationRules[] = {
+    field<&Pagination::nextPage>("next_page"),
+    field<&Pagination::perPage>("per_page"),
+    required<&Pagination::total>("total"),
+    required<&Pagination::pages>("pages"),
+    required<&Pagination::currentPage>("current_page"),
+};
+constexpr JsonRecordReader paginationReader("pagination", paginationRules);
+
+} // namespace
+
 GoodsIssueRowModel GoodsIssueRowModel::fromJson(JsonValue json)
 {
-    using Row = GoodsIssueRowModel;
-    static constexpr JsonFieldRule<Row> rules[] = {
-        field<&Row::id>("id"),
-        field<&Row::docId>("doc_id"),
-        field<&Row::itemCode>("item_code"),
-        field<&Row::quantity>("quantity"),
-        field<&Row::whsecode>("whsecode"),
-        field<&Row::uom>("uom"),
-        field<&Row::invQty>("inv_qty"),
-        field<&Row::invUom>("inv_uom"),
-    };
-    static constexpr JsonRecordReader reader("goods issue row", rules);
-    return reader.read(json);
+    return rowReader.read(json);
 }
 
 OrderedJson GoodsIssueRowModel::toJson() const
@@ -86,41 +143,7 @@ GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(JsonValue json)
 
 GoodsIssueHeaderModel GoodsIssueHeaderModel::fromJson(JsonValue json, TextPool &pool)
 {
-    using Header = GoodsIssueHeaderModel;
-    static constexpr JsonFieldRule<Header> rules[] = {
-        field<&Header::id>("id"),
-        field<&Header::series>("series"),
-        field<&Header::objtype>("objtype"),
-        pooled<&Header::seriescode>("seriescode"),
-        field<&Header::transnumber>("transnumber"),
-        field<&Header::transdate>("transdate"),
-        field<&Header::reference>("reference"),
-        pooled<&Header::docstatus>("docstatus"),
-        field<&Header::prodOrderId>("prod_order_id"),
-        field<&Header::sapNumber>("sap_number"),
-        field<&Header::remarks>("remarks"),
-        field<&Header::createdBy>("created_by"),
-        field<&Header::updatedBy>("updated_by"),
-        field<&Header::canceledBy>("canceled_by"),
-        field<&Header::dateCreated>("date_created"),
-        field<&Header::dateCanceled>("date_canceled"),
-        field<&Header::dateUpdated>("date_updated"),
-        field<&Header::confirmedBy>("confirmed_by"),
-        field<&Header::dateConfirmed>("date_confirmed"),
-        field<&Header::confirm>("confirm"),
-        field<&Header::hashedId>("hashed_id"),
-        field<&Header::isSelected>("isSelected"),
-        {"issue_row",
-            [](Header &header, JsonField &rows) {
-                if (auto read = rows.optionalObjectArray<GoodsIssueRowModel>(
-                        "goods issue row", [](JsonValue row, TextPool *) {
-                            return GoodsIssueRowModel::fromJson(row);
-                        }))
-                    header.setIssueRow(std::move(*read));
-            }},
-    };
-    static constexpr JsonRecordReader reader("goods issue", rules);
-    return reader.read(json, &pool);
+    return headerReader.read(json, &pool);
 }
 
 OrderedJson GoodsIssueHeaderModel::toJson() const
@@ -161,8 +184,7 @@ bool GoodsIssueHeaderModel::operator==(const GoodsIssueHeaderModel &o) const
         && canceledBy == o.canceledBy && dateCreated == o.dateCreated
         && dateCanceled == o.dateCanceled && dateUpdated == o.dateUpdated
         && confirmedBy == o.confirmedBy && dateConfirmed == o.dateConfirmed && confirm == o.confirm
-        && hashedId == o.hashedId && isSelected == o.isSelected
-        && rows_ == o.rows_;
+        && hashedId == o.hashedId && isSelected == o.isSelected && rows_ == o.rows_;
 }
 
 size_t qHash(const GoodsIssueHeaderModel &h, size_t seed) noexcept
@@ -177,16 +199,7 @@ size_t qHash(const GoodsIssueHeaderModel &h, size_t seed) noexcept
 
 PaginationModel PaginationModel::fromJson(JsonValue json)
 {
-    using Pagination = PaginationModel;
-    static constexpr JsonFieldRule<Pagination> rules[] = {
-        field<&Pagination::nextPage>("next_page"),
-        field<&Pagination::perPage>("per_page"),
-        required<&Pagination::total>("total"),
-        required<&Pagination::pages>("pages"),
-        required<&Pagination::currentPage>("current_page"),
-    };
-    static constexpr JsonRecordReader reader("pagination", rules);
-    return reader.read(json);
+    return paginationReader.read(json);
 }
 
 OrderedJson PaginationModel::toJson() const
@@ -206,32 +219,56 @@ size_t qHash(const PaginationModel &p, size_t seed) noexcept
     return qHashMulti(seed, p.total, p.pages, p.currentPage);
 }
 
+namespace {
+
+using Page = PaginatedResultGoodsIssue;
+constexpr JsonFieldRule<Page> pageRules[] = {
+    {"data",
+        [](Page &page, JsonField &issues) {
+            if (auto read = Page::issueList.readElements(issues))
+                page.data = std::move(*read);
+        },
+        false,
+        [](Page &page, const char *at, TextPool *pool) -> const char * {
+            return json_plain::readOptionalRecords(at, headerReader, pool, page.data)
+                    != json_plain::Read::unread
+                ? at
+                : nullptr;
+        }},
+    {"pagination",
+        [](Page &page, JsonField &pagination) {
+            if (const auto object = pagination.optionalObject())
+                page.pagination = PaginationModel::fromJson(*object);
+        },
+        false,
+        [](Page &page, const char *at, TextPool *pool) -> const char * {
+            PaginationModel pagination;
+            const json_plain::Read read
+                = json_plain::readOptionalRecord(at, paginationReader, pool, pagination);
+            if (read == json_plain::Read::value)
+                page.pagination = pagination;
+            return read != json_plain::Read::unread ? at : nullptr;
+        }},
+};
+constexpr JsonRecordReader pageReader("goods issue page", pageRules);
+
+} // namespace
+
 const JsonLongList<PaginatedResultGoodsIssue, GoodsIssueHeaderModel>
     PaginatedResultGoodsIssue::issueList {"data", &PaginatedResultGoodsIssue::data, "goods issue",
-        [](JsonValue issue, TextPool *pool) {
-            return GoodsIssueHeaderModel::fromJson(issue, *pool);
+        [](JsonField &issues) {
+            return issues.optionalObjectArray<Header>("goods issue",
+                [](JsonValue issue, TextPool *pool) { return headerReader.read(issue, pool); });
+        },
+        [](const char *at, Page &page, TextPool *pool) {
+            return pageReader.readPlain(at, page, pool);
         }};
 
 PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(JsonValue json)
 {
-    using Page = PaginatedResultGoodsIssue;
-    static constexpr JsonFieldRule<Page> rules[] = {
-        {"data",
-            [](Page &page, JsonField &issues) {
-                if (auto read = issues.optionalObjectArray<GoodsIssueHeaderModel>(
-                        issueList.elementName, issueList.readElement))
-                    page.data = std::move(*read);
-            }},
-        {"pagination",
-            [](Page &page, JsonField &pagination) {
-                if (const auto object = pagination.optionalObject())
-                    page.pagination = PaginationModel::fromJson(*object);
-            }},
-    };
-    static constexpr JsonRecordReader reader("goods issue page", rules);
     // Texts that repeat across the page's issues are made once.
     TextPool pool;
-    return reader.read(json, &pool);
+    return pageReader.read(json, &pool);
 }
 
 OrderedJson PaginatedResultGoodsIssue::toJson() const

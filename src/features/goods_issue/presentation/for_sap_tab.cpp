@@ -273,11 +273,6 @@ void ForSapTab::renderList()
     const FetchingGoodsIssueState &state = fetch_.state();
     if (source_ && state.status != FetchingStatus::success)
         return;
-    // Detached copies: the grid's edits never reach the state's page.
-    QList<GoodsIssueHeaderModel> page;
-    page.reserve(state.result.data.size());
-    for (const GoodsIssueHeaderModel &header : state.result.data)
-        page.append(header.withSelected(header.isSelected));
     GoodsIssueDataSource::Hooks hooks;
     hooks.onRowChecked
         = [this](const GoodsIssueHeaderModel &h) { setSelection(checkRow(selected_, h)); };
@@ -288,7 +283,9 @@ void ForSapTab::renderList()
         onPageChanged(pageNumber, rowsPerPage_, f.startDate, f.endDate, f.branch);
     };
     hooks.onRefreshRequested = [] {};
-    auto next = std::make_unique<GoodsIssueDataSource>(page, selected_, std::move(hooks));
+    // The source keeps copies of its own: the grid's edits never reach the state's page.
+    auto next
+        = std::make_unique<GoodsIssueDataSource>(state.result.data, selected_, std::move(hooks));
     proxy_.setSourceModel(next.get());
     source_ = std::move(next);
     if (!grid_->model()) {
