@@ -593,11 +593,8 @@ public:
             keys_[i] = &rules[i].key;
             if (rules[i].required)
                 required_ |= quint64(1) << i;
-            readsPlain_ = readsPlain_ && rules[i].readPlain;
         }
     }
-
-    const char *what() const { return what_; }
 
     Record read(JsonValue value, TextPool *pool = nullptr) const
     {
@@ -611,9 +608,6 @@ public:
         readJsonObject(value, what_, keys_, required_, pool,
             [this, &record](size_t index, JsonField &field) { rules_[index](record, field); });
     }
-
-    // Whether every field can be read from a plain text.
-    bool readsPlain() const { return readsPlain_; }
 
     // Reads a new record from the plain object at `at` (its '{'): where it
     // ends, or null where the object is not plain, or is wrong in any way.
@@ -651,7 +645,7 @@ public:
                 return nullptr;
             skipSpace(at);
             if (index < N)
-                at = plainRules_[index](record, at, pool);
+                at = plainRules_[index] ? plainRules_[index](record, at, pool) : nullptr;
             else if (!json_plain::skipScalar(at))
                 return nullptr;
             if (!at)
@@ -674,7 +668,6 @@ private:
     const char *(*plainRules_[N])(Record &, const char *, TextPool *) = {};
     const JsonKey *keys_[N] = {};
     quint64 required_ = 0;
-    bool readsPlain_ = true;
 };
 
 template <typename Record, size_t N>
