@@ -31,10 +31,6 @@ template <typename... T> size_t hashOptionals(size_t seed, const T &...values)
     return seed;
 }
 
-} // namespace
-
-namespace {
-
 using Row = GoodsIssueRowModel;
 constexpr JsonFieldRule<Row> rowRules[] = {
     field<&Row::id>("id"),
