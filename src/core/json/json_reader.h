@@ -225,8 +225,21 @@ enum class Read { value, null, unread };
 // Moves past JSON's white space (and only it: a control character stops it).
 [[gnu::always_inline]] inline void skipSpace(const char *&at)
 {
-    while (static_cast<unsigned char>(*at) <= ' ' && isSpace(*at))
-        [[unlikely]]++ at;
+    while (Q_UNLIKELY(static_cast<unsigned char>(*at) <= ' ' && isSpace(*at)))
+        ++at;
+}
+
+// After a member or an element: true past a comma and the space after it,
+// false at whatever else follows the space (the list's or object's end, or
+// an error for the caller to find).
+[[gnu::always_inline]] inline bool skipSeparator(const char *&at)
+{
+    skipSpace(at);
+    if (*at != ',')
+        return false;
+    ++at;
+    skipSpace(at);
+    return true;
 }
 
 [[gnu::always_inline]] inline bool matchesWord(const char *at, const char (&word)[5])
@@ -650,12 +663,8 @@ public:
                 return nullptr;
             if (!at)
                 return nullptr;
-            skipSpace(at);
-            if (*at == ',') {
-                ++at;
-                skipSpace(at);
+            if (json_plain::skipSeparator(at))
                 continue;
-            }
             if (*at != '}' || (required_ & ~seen))
                 return nullptr;
             return at + 1;
@@ -683,18 +692,20 @@ namespace json_detail {
 template <typename Record> class ListGathering
 {
 public:
-    void add(Record &&record) { addNew() = std::move(record); }
+    void add(Record &&record)
+    {
+        if (first_.size() < shortList)
+            first_.push_back(std::move(record));
+        else
+            spilled().push_back(std::move(record));
+    }
 
     // A new record at the end, made in place.
     Record &addNew()
     {
         if (first_.size() < shortList)
             return first_.emplace_back();
-        if (records_.isEmpty()) {
-            records_.reserve(4 * shortList);
-            std::move(first_.begin(), first_.end(), std::back_inserter(records_));
-        }
-        return records_.emplace_back();
+        return spilled().emplace_back();
     }
 
     QList<Record> take()
@@ -707,6 +718,17 @@ public:
 
 private:
     static constexpr qsizetype shortList = 16;
+
+    // The list once the first records no longer fit beside it.
+    QList<Record> &spilled()
+    {
+        if (records_.isEmpty()) {
+            records_.reserve(4 * shortList);
+            std::move(first_.begin(), first_.end(), std::back_inserter(records_));
+        }
+        return records_;
+    }
+
     QVarLengthArray<Record, shortList> first_;
     QList<Record> records_;
 };
@@ -749,12 +771,8 @@ const char *readRecords(const char *at, const JsonRecordReader<Record, N> &reade
     for (;;) {
         if (*at != '{' || !(at = reader.readPlain(at, gathered.addNew(), pool)))
             return nullptr;
-        skipSpace(at);
-        if (*at == ',') {
-            ++at;
-            skipSpace(at);
+        if (skipSeparator(at))
             continue;
-        }
         if (*at != ']')
             return nullptr;
         records = gathered.take();
