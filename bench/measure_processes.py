@@ -2,11 +2,12 @@
 """The benchmarks that run whole programs, inside the private D-Bus session
 and throwaway keyring that scripts/bench.sh sets up. Writes one JSON file.
 
-    measure_processes.py VELMORA EMPTY_WINDOW PAGE_ON_SCREEN PAGE.json OUT.json
+    measure_processes.py VELMORA EMPTY_WINDOW EMPTY_WINDOW_WITH_STORE PAGE_ON_SCREEN PAGE.json OUT.json
 
-- start-up: VELMORA and the empty Qt window started alternately; each prints
-  a line per phase of its start and a last "ready <rss> <uss> <pss>" line,
-  and the arrival of each line is timed from the launch.
+- start-up: VELMORA, the empty Qt window and the empty window that also reads
+  the credential store, started in turn; each prints a line per phase of its
+  start and a last "ready <rss> <uss> <pss>" line, and the arrival of each
+  line is timed from the launch.
 - memory with the 1000-issue page on screen, against the empty window.
 - scrolling the 1000-row grid a screen at a time.
 - a page turn: the pager's next page in VELMORA against the same page fetched
@@ -22,7 +23,7 @@ import sys
 import tempfile
 import time
 
-velmora, empty, page_program, page, out = sys.argv[1:6]
+velmora, empty, empty_with_store, page_program, page, out = sys.argv[1:7]
 here = os.path.dirname(os.path.abspath(__file__))
 env = dict(os.environ, VELMORA_REPORT_READY="1")
 results = {}
@@ -46,10 +47,12 @@ def run_reporting(command):
     return phases, memory
 
 
-# Start-up; the first two rounds warm the caches.
-results["startup"] = {"velmora": [], "empty": []}
-for round in range(14):
-    for name, command in (("empty", [empty]), ("velmora", [velmora])):
+# Start-up; the first two rounds warm the caches. Twenty-four measured
+# rounds: a start is short, and the median of fewer moved by a tenth.
+results["startup"] = {"velmora": [], "empty": [], "empty_with_store": []}
+for round in range(26):
+    for name, command in (("empty", [empty]), ("empty_with_store", [empty_with_store]),
+                          ("velmora", [velmora])):
         phases, memory = run_reporting(command)
         if round >= 2 and memory:
             results["startup"][name].append({"phases": phases, "memory": memory})

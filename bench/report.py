@@ -68,8 +68,12 @@ def memory(samples, index):
 
 ratio_row("start-up: first frame painted", phase("velmora", "frame"), "empty Qt window",
           phase("empty", "frame"), 1.3)
-ratio_row("start-up: sign-in screen ready", phase("velmora", "ready"), "empty Qt window",
-          phase("empty", "ready"), 2)
+# Ready means the sign-in screen painted, which needs the credential store
+# read first; the reference does the same reading beside its empty window.
+ratio_row("start-up: sign-in screen ready", phase("velmora", "ready"),
+          "empty window reading the store", phase("empty_with_store", "ready"), 1.5)
+ratio_row("  sign-in screen ready against the empty window", phase("velmora", "ready"),
+          "empty Qt window", phase("empty", "ready"), None)
 # Resident memory counts every shared library page in full; the unique set
 # (private pages) is what VELMORA alone holds, the proportional set shares
 # the libraries' pages out among the processes that map them.
@@ -122,8 +126,12 @@ for line in [header] + rows:
 names = {"main": "libraries loaded", "application": "display connected", "frame": "first frame",
          "store": "credential store open", "ready": "first page ready"}
 with open(phases_file, "w") as plot:
-    for y, (name, title) in enumerate((("empty", "empty Qt window"), ("velmora", "VELMORA"))):
-        keys = [key for key in names if all(key in s["phases"] for s in startup[name])]
+    for y, (name, title) in enumerate((("empty", "empty Qt window"),
+                                       ("empty_with_store", "empty window reading the store"),
+                                       ("velmora", "VELMORA"))):
+        # In the order they came: the reference's store may answer before its frame.
+        keys = sorted((key for key in names if all(key in s["phases"] for s in startup[name])),
+                      key=lambda key: phase(name, key))
         start = 0.0
         for key in keys:
             end = phase(name, key)

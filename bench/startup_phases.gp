@@ -1,11 +1,11 @@
 # The start-up phases from scripts/bench.sh's own numbers, one bar per program.
 #   gnuplot -e "data='PHASES.dat'; out='startup-phases.png'" startup_phases.gp
-set terminal pngcairo size 900,300 font "DejaVu Sans,10"
+set terminal pngcairo size 900,380 font "DejaVu Sans,10"
 set output out
-set title "Start-up, median of 12 runs (phases shorter than 8 ms unnamed)"
+set title "Start-up, median of 24 runs (phases shorter than 8 ms unnamed)"
 set xlabel "milliseconds from launch"
-set yrange [-0.6:1.6]
-set ytics ("empty Qt window" 0, "VELMORA" 1)
+set yrange [-0.6:2.6]
+set ytics ("empty Qt window" 0, "empty window\nreading the store" 1, "VELMORA" 2)
 set xrange [0:*]
 set grid xtics
 set key off

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh --bench
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release --parallel "$(nproc)" --target velmora_bench velmora empty_window page_on_screen large_answer
+cmake --build build-release --parallel "$(nproc)" --target velmora_bench velmora empty_window empty_window_with_store page_on_screen large_answer
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,7 +42,8 @@ chmod 700 "$work/runtime"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen dbus-run-session -- bash -c '
     eval "$(printf "velmora-bench" | gnome-keyring-daemon --daemonize --unlock --components=secrets)"
     python3 bench/measure_processes.py "$@"
-' bash build-release/app/velmora build-release/bench/empty_window build-release/bench/page_on_screen \
+' bash build-release/app/velmora build-release/bench/empty_window \
+    build-release/bench/empty_window_with_store build-release/bench/page_on_screen \
     "$work/page.json" "$work/processes.json"
 
 # Memory for one large answer, with its length declared and sent chunked, at
