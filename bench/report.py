@@ -69,9 +69,9 @@ def memory(samples, index):
 ratio_row("start-up: first frame painted", phase("velmora", "frame"), "empty Qt window",
           phase("empty", "frame"), 1.3)
 # Ready means the sign-in screen painted, which needs the credential store
-# read first; the reference does the same reading beside its empty window.
+# read first; the reference reads it too, once its empty window is painted.
 ratio_row("start-up: sign-in screen ready", phase("velmora", "ready"),
-          "empty window reading the store", phase("empty_with_store", "ready"), 1.5)
+          "empty window, then the store", phase("empty_with_store", "ready"), 1.5)
 ratio_row("  sign-in screen ready against the empty window", phase("velmora", "ready"),
           "empty Qt window", phase("empty", "ready"), None)
 # Resident memory counts every shared library page in full; the unique set
@@ -127,7 +127,7 @@ names = {"main": "libraries loaded", "application": "display connected", "frame"
          "store": "credential store open", "ready": "first page ready"}
 with open(phases_file, "w") as plot:
     for y, (name, title) in enumerate((("empty", "empty Qt window"),
-                                       ("empty_with_store", "empty window reading the store"),
+                                       ("empty_with_store", "empty window, then the store"),
                                        ("velmora", "VELMORA"))):
         # In the order they came: the reference's store may answer before its frame.
         keys = sorted((key for key in names if all(key in s["phases"] for s in startup[name])),

@@ -5,7 +5,7 @@ set output out
 set title "Start-up, median of 24 runs (phases shorter than 8 ms unnamed)"
 set xlabel "milliseconds from launch"
 set yrange [-0.6:2.6]
-set ytics ("empty Qt window" 0, "empty window\nreading the store" 1, "VELMORA" 2)
+set ytics ("empty Qt window" 0, "empty window,\nthen the store" 1, "VELMORA" 2)
 set xrange [0:*]
 set grid xtics
 set key off
