@@ -4,7 +4,7 @@ and throwaway keyring that scripts/bench.sh sets up. Writes one JSON file.
 
     measure_processes.py VELMORA EMPTY_WINDOW EMPTY_WINDOW_WITH_STORE PAGE_ON_SCREEN PAGE.json OUT.json
 
-- start-up: VELMORA, the empty Qt window and the empty window that also reads
+- start-up: VELMORA, the empty Qt window and the empty window that then reads
   the credential store, started in turn; each prints a line per phase of its
   start and a last "ready <rss> <uss> <pss>" line, and the arrival of each
   line is timed from the launch.

@@ -129,7 +129,7 @@ with open(phases_file, "w") as plot:
     for y, (name, title) in enumerate((("empty", "empty Qt window"),
                                        ("empty_with_store", "empty window, then the store"),
                                        ("velmora", "VELMORA"))):
-        # In the order they came: the reference's store may answer before its frame.
+        # In the order they came.
         keys = sorted((key for key in names if all(key in s["phases"] for s in startup[name])),
                       key=lambda key: phase(name, key))
         start = 0.0
