@@ -13,7 +13,9 @@
 #include "features/bom/presentation/bill_of_material_form_page.h"
 #include "features/bom/presentation/bill_of_materials_page.h"
 #include "features/bom/presentation/bom_columns.h"
+#include "data/auth/auth_repo.h"
 #include "features/goods_issue/presentation/done_tab.h"
+#include "features/goods_issue/presentation/for_sap_tab.h"
 #include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_page.h"
 #include "features/login/presentation/login_page.h"
@@ -88,6 +90,11 @@ MyApp::MyApp(Dependencies dependencies, QObject *parent)
     ProxyAuthentication &proxyAuthentication = api_.client().proxyAuthentication();
     proxySignIn_ = std::make_unique<ProxySignIn>(dependencies.store, window_.get());
     proxyAuthentication.setPrompt(proxySignIn_.get());
+    // The For-SAP work belongs to the signed-in user: it goes with them.
+    connect(&dependencies.auth, &AuthRepo::changed, this, [this, auth = &dependencies.auth] {
+        if (!auth->user())
+            forSapWork_.reset();
+    });
     // A sign-in that could not be kept must not go unnoticed.
     connect(&dependencies.store, &LocalStorageRepo::persistFailed, window_.get(),
         [window = window_.get()](const QString &reason, bool removal) {
@@ -112,6 +119,7 @@ MyApp::~MyApp()
     api_.client().proxyAuthentication().setPrompt(nullptr);
     proxySignIn_.reset();
     window_.reset(); // pages go first: they refer to everything else
+    forSapWork_.reset();
 }
 
 MyApp::ShownWindow MyApp::showWindowFirst(bool rememberLayout)
@@ -150,7 +158,12 @@ void MyApp::fillRouteTable()
     routes_.add(
         Routes::mainWrapper, [this](const RouteArgs *) { return new MainWrapperPage(*context_); });
     routes_.add(
-        Routes::goodsIssue, [this](const RouteArgs *) { return new GoodsIssuePage(*context_); });
+        Routes::goodsIssue, [this](const RouteArgs *) {
+            // One For-SAP state for the session: a trip to another page keeps the selection.
+            if (!forSapWork_)
+                forSapWork_ = ForSapTab::newWork(*context_);
+            return new GoodsIssuePage(*context_, forSapWork_);
+        });
     routes_.add(Routes::products, [](const RouteArgs *) { return new ProductsPage; });
     routes_.add(Routes::billOfMaterials,
         [this](const RouteArgs *) { return new BillOfMaterialsPage(*context_); });

@@ -17,6 +17,7 @@ class ProxySignIn;
 class LayoutMemory;
 class LayoutAutosave;
 class QSettings;
+class ForSapWorkBloc;
 
 // The application root: repositories, the global sign-in state, the theme,
 // the window with its loading overlay and responsive layer, and the routes.
@@ -83,4 +84,5 @@ private:
     std::unique_ptr<LayoutMemory> layout_;
     std::unique_ptr<LayoutAutosave> autosave_;
     BaseAPI &api_;
+    std::shared_ptr<ForSapWorkBloc> forSapWork_; // the signed-in user's, made with their first page
 };

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "demo_client.h"
 #include "demo_server_process.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
@@ -214,5 +215,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccessibility)
+VELMORA_TEST_MAIN(TestAccessibility)
 #include "test_accessibility.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/app_config.h"
 #include "test_certificate.h"
 
@@ -198,5 +199,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppConfig)
+VELMORA_TEST_GUILESS_MAIN(TestAppConfig)
 #include "test_app_config.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app_fixture.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
 #include "json_fixture.h"
@@ -78,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHighDpi)
+VELMORA_TEST_MAIN(TestHighDpi)
 #include "test_high_dpi.moc"

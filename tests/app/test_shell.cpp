@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
@@ -364,5 +365,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShell)
+VELMORA_TEST_MAIN(TestShell)
 #include "test_shell.moc"

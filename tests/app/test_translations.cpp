@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/translations.h"
 #include "app_fixture.h"
 #include "ui/dialogs/custom_dialog_box.h"
@@ -62,5 +63,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTranslations)
+VELMORA_TEST_MAIN(TestTranslations)
 #include "test_translations.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/date_time.h"
 #include "core/formatters.h"
 
@@ -164,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDateTime)
+VELMORA_TEST_GUILESS_MAIN(TestDateTime)
 #include "test_date_time.moc"

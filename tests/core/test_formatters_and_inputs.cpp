@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/form_inputs.h"
 #include "core/formatters.h"
 #include "features/bom/bloc/bom_rows_input.h"
@@ -162,5 +163,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormattersAndInputs)
+VELMORA_TEST_GUILESS_MAIN(TestFormattersAndInputs)
 #include "test_formatters_and_inputs.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "await.h"
 #include "data/auth/auth_user_model.h"
 #include "data/http/api_exception.h"
@@ -217,5 +218,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoServer)
+VELMORA_TEST_GUILESS_MAIN(TestDemoServer)
 #include "test_demo_server.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "await.h"
 #include "data/http/api_exception.h"
 #include "demo_server_process.h"
@@ -456,5 +457,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDemoServerLimits)
+VELMORA_TEST_GUILESS_MAIN(TestDemoServerLimits)
 #include "test_demo_server_limits.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/my_app.h"
 #include "await.h"
 #include "data/auth/auth_repo.h"
@@ -171,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEndToEnd)
+VELMORA_TEST_MAIN(TestEndToEnd)
 #include "test_end_to_end.moc"

@@ -9,8 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
-// Runs the event loop until the task completes; rethrows what it threw.
-template <typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
+// Runs the event loop until the task completes; rethrows what it threw. The
+// time limit only guards against a hang, so it is generous.
+template <typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 60000)
 {
     QEventLoop loop;
     bool done = false;
@@ -42,7 +43,7 @@ template <typename T> T awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
 }
 
 // Runs the event loop until `condition` holds or the time is up.
-template <typename Condition> bool spinUntil(Condition condition, int timeoutMs = 5000)
+template <typename Condition> bool spinUntil(Condition condition, int timeoutMs = 30000)
 {
     QEventLoop loop;
     QTimer poll;

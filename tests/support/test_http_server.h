@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -96,6 +97,17 @@ public:
 
     // Requests whose reply was CannedReply::held(), waiting in arrival order.
     int heldCount() const { return int(held_.size()); }
+    // Held requests whose caller still waits (its connection is open); a
+    // call the client gave up on is dropped from the held ones.
+    int openHeldCount()
+    {
+        for (size_t i = held_.size(); i-- > 0;)
+            if (!held_[i] || held_[i]->state() != QAbstractSocket::ConnectedState) {
+                held_.erase(held_.begin() + qsizetype(i));
+                heldRequests_.erase(heldRequests_.begin() + qsizetype(i));
+            }
+        return int(held_.size());
+    }
     // Answers the held request at `index` (arrival order among those still held).
     void answerHeld(int index, const CannedReply &reply);
     // The held request at `index`: calls on several connections may arrive

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "ui/theme/app_theme.h"
 
 #include <QtTest>
@@ -118,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppTheme)
+VELMORA_TEST_GUILESS_MAIN(TestAppTheme)
 #include "test_app_theme.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/shell/loading_overlay.h"
 #include "ui/widgets/custom_buttons.h"
@@ -339,5 +340,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogsAndOverlay)
+VELMORA_TEST_MAIN(TestDialogsAndOverlay)
 #include "test_dialogs_and_overlay.moc"

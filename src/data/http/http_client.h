@@ -40,6 +40,8 @@ public:
     void cancelReads();
     // Whether a write (POST, PUT, ...) is waiting for its answer.
     bool writeInFlight() const { return !writesInFlight_.isEmpty(); }
+    // Calls sent and not yet answered, reads and writes alike.
+    int callsInFlight() const { return int(inFlight_.size()); }
 
     const HttpClientSettings &settings() const { return settings_; }
 

@@ -46,6 +46,9 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
             tr("Arrow keys move between days; Page Up and Page Down change the month"));
     }
     calendar_->setSelectedDate(initialDate.value_or(QDate::currentDate()));
+    dayChosen_ = initialDate.has_value();
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] { dayChosen_ = true; });
+    connect(calendar_, &QCalendarWidget::clicked, this, [this] { dayChosen_ = true; });
 
     // The month and the year are picked directly: two years back is two clicks.
     auto *previous = new QToolButton(this);
@@ -100,7 +103,9 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
         [this, onSubmit] {
             if (result() == QDialog::Accepted)
                 return; // Enter on a day and the default button both press OK
-            const QDate chosen = calendar_->selectedDate();
+            // The calendar always highlights a day; it is a choice only once
+            // the user has moved to one (or the field held it already).
+            const QDate chosen = dayChosen_ ? calendar_->selectedDate() : QDate();
             accept();
             if (onSubmit)
                 onSubmit(chosen.isValid() ? std::optional<QDate>(chosen) : std::nullopt);

@@ -33,6 +33,7 @@ private:
     void showPage(int year, int month);
 
     QCalendarWidget *calendar_;
+    bool dayChosen_ = false; // the highlighted day was chosen, not only shown
     QComboBox *month_;
     QSpinBox *year_;
 };

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "await.h"
 #include "core/json/json_read_error.h"
 #include "data/auth/auth_bloc.h"
@@ -362,5 +363,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuth)
+VELMORA_TEST_GUILESS_MAIN(TestAuth)
 #include "test_auth.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "await.h"
 #include "data/http/api_exception.h"
 #include "data/http/base_api.h"
@@ -54,7 +55,10 @@ class TestApiClient : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestHttpServer> server;
+    // Generous limits: a busy machine must never turn a slow answer into a
+    // failure. Only the tests of the stall limit use a short one.
     std::unique_ptr<HttpClient> client;
+    std::unique_ptr<HttpClient> stallingClient;
 
 private Q_SLOTS:
     void init()
@@ -62,8 +66,9 @@ private Q_SLOTS:
         server = std::make_unique<TestHttpServer>();
         HttpClientSettings settings;
         settings.baseUrl = server->url();
-        settings.transferTimeout = 400ms;
         client = std::make_unique<HttpClient>(settings);
+        settings.transferTimeout = 400ms;
+        stallingClient = std::make_unique<HttpClient>(settings);
     }
 
     void errorAnswersBecomeMessages_data()
@@ -154,7 +159,7 @@ private Q_SLOTS:
             return CannedReply::json(R"({"data": []})");
         });
         BaseAPI api(*client);
-        QCOMPARE(apiFailureMessage(api.getAll({}, QStringLiteral("/api/silent"))),
+        QCOMPARE(apiFailureMessage(BaseAPI(*stallingClient).getAll({}, QStringLiteral("/api/silent"))),
             QStringLiteral("Connection timed out"));
         const QString reset = apiFailureMessage(api.getAll({}, QStringLiteral("/api/reset")));
         QVERIFY2(!reset.isEmpty() && reset != QLatin1String("Connection timed out")
@@ -359,7 +364,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(QString, outcome);
         server->enqueue(reply);
-        BaseAPI api(*client);
+        BaseAPI api(*stallingClient); // the unanswered rows wait for the stall limit
         const OrderedJson body {{"ids", {1}}};
         QCOMPARE(failureKind(method == "GET" ? api.getAll({}, QStringLiteral("/api/x"))
                          : method == "PUT"   ? api.update(body, QStringLiteral("/api/x"))
@@ -482,5 +487,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiClient)
+VELMORA_TEST_GUILESS_MAIN(TestApiClient)
 #include "test_api_client.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "await.h"
 #include "data/http/base_api.h"
 #include "demo_client.h"
@@ -388,5 +389,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProxy)
+VELMORA_TEST_MAIN(TestProxy)
 #include "test_proxy.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/json/json_read_error.h"
 #include "data/master_data/master_data_repos.h"
 #include "features/bom/data/bom_model.h"
@@ -104,5 +105,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMasterDataModels)
+VELMORA_TEST_GUILESS_MAIN(TestMasterDataModels)
 #include "test_master_data_models.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "await.h"
 #include "core/json/json_read_error.h"
 #include "data/http/api_exception.h"
@@ -179,5 +180,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRepositories)
+VELMORA_TEST_GUILESS_MAIN(TestRepositories)
 #include "test_repositories.moc"

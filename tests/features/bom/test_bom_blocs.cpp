@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "await.h"
 #include "data/master_data/master_data_repos.h"
 #include "features/bom/bloc/bom_choices_bloc.h"
@@ -337,5 +338,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBomBlocs)
+VELMORA_TEST_GUILESS_MAIN(TestBomBlocs)
 #include "test_bom_blocs.moc"

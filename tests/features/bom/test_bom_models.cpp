@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "features/bom/presentation/bom_list_data_source.h"
 #include "features/bom/presentation/bom_row_data_source.h"
 #include "ui/grid/multi_column_sort_proxy.h"
@@ -78,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBomModels)
+VELMORA_TEST_MAIN(TestBomModels)
 #include "test_bom_models.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
@@ -702,5 +703,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBomPages)
+VELMORA_TEST_MAIN(TestBomPages)
 #include "test_bom_pages.moc"

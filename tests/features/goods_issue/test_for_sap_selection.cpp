@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "features/goods_issue/data/for_sap_selection.h"
 
 #include <QtTest>
@@ -183,5 +184,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestForSapSelection)
+VELMORA_TEST_GUILESS_MAIN(TestForSapSelection)
 #include "test_for_sap_selection.moc"

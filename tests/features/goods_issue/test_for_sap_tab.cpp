@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
@@ -313,8 +314,8 @@ private Q_SLOTS:
         QVERIFY(escapeWhileVeiled());
         screenAsBefore();
 
-        // Show Result empties the selection first; called off, it comes back.
-        tab()->onRefresh(QStringLiteral("NORTH"), {}, {});
+        // Show Result called off: the filters never came into force.
+        tab()->work().add(FiltersApplied {{QString(), QString(), QStringLiteral("NORTH")}});
         QVERIFY(escapeWhileVeiled());
         screenAsBefore();
 
@@ -1431,7 +1432,7 @@ void TestForSapTab::sumsThatNeedTheUsersEye()
     const auto notices = app->window().findChildren<QLabel *>(QStringLiteral("copyNotice"));
     QVERIFY(std::any_of(notices.cbegin(), notices.cend(), [](QLabel *notice) {
         return notice->accessibleName().contains(
-            QLatin1String("SALT appear in more than one unit"));
+            QLatin1String("SALT appears in more than one unit"));
     }));
 }
 
@@ -1564,5 +1565,5 @@ void TestForSapTab::fitsTheScreensOfficesHave()
     QVERIFY2(share > 0.5 && share < 0.7, qPrintable(QString::number(share)));
 }
 
-QTEST_MAIN(TestForSapTab)
+VELMORA_TEST_MAIN(TestForSapTab)
 #include "test_for_sap_tab.moc"

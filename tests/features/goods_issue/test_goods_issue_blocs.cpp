@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "await.h"
 #include "features/goods_issue/bloc/goods_issue_blocs.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
@@ -207,5 +208,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGoodsIssueBlocs)
+VELMORA_TEST_GUILESS_MAIN(TestGoodsIssueBlocs)
 #include "test_goods_issue_blocs.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "features/goods_issue/presentation/posted_issues_model.h"
@@ -38,14 +39,6 @@ QList<GoodsIssueHeaderModel> page(int count)
     return headers;
 }
 
-QList<GoodsIssueHeaderModel> allSelected(const QList<GoodsIssueHeaderModel> &headers)
-{
-    QList<GoodsIssueHeaderModel> copies;
-    for (const auto &header : headers)
-        copies << header.withSelected(true);
-    return copies;
-}
-
 } // namespace
 
 class TestGoodsIssueGridModels : public QObject
@@ -65,11 +58,21 @@ private Q_SLOTS:
     {
         QFETCH(int, rows);
         QList<qint64> checked, unchecked;
+        QSet<qint64> selected;
         GoodsIssueDataSource::Hooks hooks;
-        hooks.onRowChecked = [&](const GoodsIssueHeaderModel &h) { checked << *h.id; };
-        hooks.onRowUnchecked = [&](const GoodsIssueHeaderModel &h) { unchecked << *h.id; };
+        hooks.isSelected = [&](qint64 id) { return selected.contains(id); };
+        // The owner's selection follows each tick, and the model reads it again.
+        GoodsIssueDataSource *model = nullptr;
+        hooks.onRowTicked = [&](qint64 id, bool ticked) {
+            (ticked ? checked : unchecked) << id;
+            ticked ? void(selected.insert(id)) : void(selected.remove(id));
+            model->selectionChanged();
+        };
         const QList<GoodsIssueHeaderModel> issues = page(rows);
-        GoodsIssueDataSource source(issues, issues.mid(0, 1), hooks);
+        if (rows > 0)
+            selected.insert(*issues.first().id);
+        GoodsIssueDataSource source(issues, hooks);
+        model = &source;
         MultiColumnSortProxy proxy;
         proxy.setSourceModel(&source);
         Tester sourceTester(&source, Tester::FailureReportingMode::QtTest);
@@ -99,14 +102,12 @@ private Q_SLOTS:
             QCOMPARE(icon(rows - 1).cacheKey(), icon(0).cacheKey());
         }
 
-        // Select All on the page, then a page of another length, then none.
-        source.replacePageHeaders(allSelected(source.pageHeaders()));
+        // Select All on the page: every row reads ticked once the owner says so.
+        for (const GoodsIssueHeaderModel &header : source.pageHeaders())
+            selected.insert(*header.id);
+        source.selectionChanged();
         for (int row = 0; row < rows; ++row)
             QCOMPARE(source.index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-        source.replacePageHeaders(page(rows + 3));
-        QCOMPARE(proxy.rowCount(), rows + 3);
-        source.replacePageHeaders({});
-        QCOMPARE(proxy.rowCount(), 0);
     }
 
     void rowValuesAndPostedIssues()
@@ -139,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGoodsIssueGridModels)
+VELMORA_TEST_MAIN(TestGoodsIssueGridModels)
 #include "test_goods_issue_grid_models.moc"

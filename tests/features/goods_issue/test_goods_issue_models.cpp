@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "core/json/json_read_error.h"
 #include "data/http/http_response.h"
 #include "features/goods_issue/data/goods_issue_models.h"
@@ -612,5 +613,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGoodsIssueModels)
+VELMORA_TEST_GUILESS_MAIN(TestGoodsIssueModels)
 #include "test_goods_issue_models.moc"

@@ -1,3 +1,4 @@
+#include "test_main.h"
 #include "features/login/bloc/login_bloc.h"
 
 #include <QtTest>
@@ -47,5 +48,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoginBloc)
+VELMORA_TEST_GUILESS_MAIN(TestLoginBloc)
 #include "test_login_bloc.moc"

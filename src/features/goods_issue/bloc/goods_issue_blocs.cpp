@@ -2,7 +2,14 @@
 #include "data/http/failure_text.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+
+QString listUnchangedNote()
+{
+    return QCoreApplication::translate(
+        "FetchingGoodsIssueBloc", "The list shown is still the one before the change.");
+}
 
 FetchingGoodsIssueBloc::FetchingGoodsIssueBloc(GoodsIssueRepo &repo, QObject *parent)
     : Bloc(FetchingGoodsIssueState {}, parent)

@@ -10,6 +10,10 @@
 
 class GoodsIssueRepo;
 
+// Said after a load that failed: a changed filter, page or page size did not
+// come into force.
+QString listUnchangedNote();
+
 struct FetchingGoodsIssueState
 {
     FetchingStatus status = FetchingStatus::init;

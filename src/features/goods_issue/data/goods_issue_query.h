@@ -49,10 +49,41 @@ struct GoodsIssueQuery
     bool operator==(const GoodsIssueQuery &) const = default;
 
     int pageNumber() const { return page.value_or(1); }
+    // The same filters, whatever the page and its size.
+    bool sameFilters(const GoodsIssueQuery &other) const
+    {
+        return forSap == other.forSap && fromDate == other.fromDate && toDate == other.toDate
+            && branch == other.branch;
+    }
     GoodsIssueQuery withPage(int number) const
     {
         GoodsIssueQuery copy = *this;
         copy.page = number;
         return copy;
     }
+};
+
+// The three filter texts: dates as "MM/dd/yyyy" or empty, a branch code or empty.
+struct GoodsIssueFilters
+{
+    QString startDate;
+    QString endDate;
+    QString branch;
+
+    // The filters a query asks for; an absent one reads as empty.
+    static GoodsIssueFilters of(const GoodsIssueQuery &query)
+    {
+        return {query.fromDate.value_or(QString()), query.toDate.value_or(QString()),
+            query.branch.value_or(QString())};
+    }
+    int count() const
+    {
+        return int(!startDate.isEmpty()) + int(!endDate.isEmpty()) + int(!branch.isEmpty());
+    }
+    QString summary() const
+    {
+        return QStringLiteral("Start Date: '%1', End Date: '%2', Branch: '%3'")
+            .arg(startDate, endDate, branch);
+    }
+    bool operator==(const GoodsIssueFilters &) const = default;
 };

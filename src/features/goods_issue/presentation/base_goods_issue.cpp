@@ -119,19 +119,18 @@ BaseGoodsIssue::BaseGoodsIssue(AppContext &context, const QString &userBranch,
     auto *showResult = new CustomFilledButton(
         QStringLiteral("showResultButton"), tr("Show Result"),
         [this] {
-            filters_ = draft_;
-            renderBar();
+            // Asked for, not in force: the owner puts the filters in force
+            // once their list has come (showFiltersInForce).
+            const GoodsIssueFilters asked = draft_;
             closePanel();
             if (onShowResult_)
-                onShowResult_(filters_);
+                onShowResult_(asked);
         },
         panel_);
     showResult->setAccessibleDescription(tr("Loads the goods issues that match these filters"));
     auto *clear = new CustomButton(
         QStringLiteral("clearButton"), tr("Clear"),
         [this] {
-            filters_ = draft_ = {};
-            renderBar();
             closePanel();
             if (onClear_)
                 onClear_();
@@ -173,6 +172,14 @@ void BaseGoodsIssue::setContent(QWidget *content)
 {
     layout()->addWidget(content);
     panel_->raise();
+}
+
+void BaseGoodsIssue::showFiltersInForce(const GoodsIssueFilters &filters)
+{
+    if (filters == filters_)
+        return;
+    filters_ = filters;
+    renderBar();
 }
 
 void BaseGoodsIssue::renderBar()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/goods_issue/data/goods_issue_query.h"
 #include "ui/shell/app_context.h"
 
 #include <QDate>
@@ -13,30 +14,13 @@ class QAction;
 class QToolButton;
 class CustomFilledButton;
 
-// The three filter texts: dates as "MM/dd/yyyy" or empty, a branch code or empty.
-struct GoodsIssueFilters
-{
-    QString startDate;
-    QString endDate;
-    QString branch;
-
-    int count() const
-    {
-        return int(!startDate.isEmpty()) + int(!endDate.isEmpty()) + int(!branch.isEmpty());
-    }
-    QString summary() const
-    {
-        return QStringLiteral("Start Date: '%1', End Date: '%2', Branch: '%3'")
-            .arg(startDate, endDate, branch);
-    }
-};
-
 // The filter bar around the For-SAP content: a filter button with a badge
 // counting the filters in use, a line spelling them out, and a panel to
 // change them. It loads nothing itself; "Show Result" and "Clear" call back.
-// What is chosen in the panel is a draft: it takes effect with "Show
-// Result" (or "Clear"), and closing the panel otherwise forgets it, so the
-// filters in force are always those of the list on screen.
+// What is chosen in the panel is a draft: "Show Result" (or "Clear") asks
+// for it, and the owner puts it in force once its list has come; closing
+// the panel forgets it. So the bar always shows the filters of the list on
+// screen.
 class BaseGoodsIssue : public QFrame
 {
     Q_OBJECT
@@ -46,8 +30,9 @@ public:
         std::function<void(const GoodsIssueFilters &)> onShowResult, std::function<void()> onClear,
         QWidget *parent = nullptr);
 
-    // The filters in force: those of the last "Show Result" or "Clear".
+    // The filters in force: those of the list on screen, as the owner tells.
     const GoodsIssueFilters &filters() const { return filters_; }
+    void showFiltersInForce(const GoodsIssueFilters &filters);
     // What the open panel shows, possibly not in force yet.
     const GoodsIssueFilters &draft() const { return draft_; }
     void setContent(QWidget *content);

@@ -34,14 +34,14 @@ DoneTab::DoneTab(AppContext &context, QWidget *parent)
         context_, userBranch_,
         [this](const GoodsIssueFilters &f) {
             GoodsIssueQuery query
-                = GoodsIssueQuery::filtered(f.startDate, f.endDate, f.branch, rowsPerPage_);
+                = GoodsIssueQuery::filtered(f.startDate, f.endDate, f.branch, inForce_.size);
             query.forSap = false;
             load(query);
         },
         [this] {
             GoodsIssueQuery query;
             query.forSap = false;
-            query.size = rowsPerPage_;
+            query.size = inForce_.size;
             load(query);
         },
         this);
@@ -67,11 +67,9 @@ DoneTab::DoneTab(AppContext &context, QWidget *parent)
         return true;
     });
     connect(pager_, &GridPager::rowsPerPageChosen, this, [this](int n) {
-        rowsPerPage_ = n;
-        pager_->setRowsPerPage(n);
-        if (context_.layout)
-            context_.layout->setRowsPerPage(QStringLiteral("done"), n);
-        load(currentFilters());
+        GoodsIssueQuery query = currentFilters();
+        query.size = n;
+        load(query);
     });
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +95,7 @@ DoneTab::DoneTab(AppContext &context, QWidget *parent)
     first.forSap = false;
     first.branch = userBranch_;
     first.size = rowsPerPage_;
+    inForce_ = first;
     load(first);
 }
 
@@ -107,15 +106,13 @@ DoneTab::~DoneTab()
 
 void DoneTab::reload()
 {
-    load(currentFilters().withPage(shownPage_));
+    load(inForce_);
 }
 
 GoodsIssueQuery DoneTab::currentFilters() const
 {
-    const GoodsIssueFilters &f = filters_->filters();
-    GoodsIssueQuery query
-        = GoodsIssueQuery::filtered(f.startDate, f.endDate, f.branch, rowsPerPage_);
-    query.forSap = false;
+    GoodsIssueQuery query = inForce_;
+    query.page.reset();
     return query;
 }
 
@@ -134,12 +131,15 @@ void DoneTab::react()
         return;
     case FetchingStatus::error:
         overlay_.hide();
-        pager_->setCurrentPage(shownPage_ - 1);
-        CustomDialogBox::errorMessage(this, state.statusMessage);
+        showInForce();
+        CustomDialogBox::errorMessage(this,
+            listShown_ && requested_ != inForce_
+                ? state.statusMessage + QLatin1Char('\n') + listUnchangedNote()
+                : state.statusMessage);
         return;
     case FetchingStatus::init: // called off
         overlay_.hide();
-        pager_->setCurrentPage(shownPage_ - 1);
+        showInForce();
         return;
     case FetchingStatus::success:
         break;
@@ -150,14 +150,26 @@ void DoneTab::react()
     for (const GoodsIssueHeaderModel &issue : state.result.data)
         if (issue.sapNumber)
             posted << issue;
-    shownPage_ = requested_.pageNumber();
+    // The query comes into force with its answer, not before.
+    inForce_ = requested_;
+    listShown_ = true;
+    if (context_.layout)
+        context_.layout->setRowsPerPage(QStringLiteral("done"), inForce_.size);
     const qint64 total = state.result.pagination ? state.result.pagination->total : 0;
     pager_->setTotal(total);
-    pager_->setCurrentPage(shownPage_ - 1);
+    showInForce();
     auto next = std::make_unique<PostedIssuesModel>(std::move(posted));
     proxy_.setSourceModel(next.get());
     model_ = std::move(next);
     applyColumns(
         grid_->horizontalHeader(), PostedIssuesModel::columns(), PostedIssuesModel::remarksColumn);
     grid_->scrollToTop();
+}
+
+void DoneTab::showInForce()
+{
+    // The pager and the bar moved as the user asked; they show what is in force.
+    pager_->setRowsPerPage(inForce_.size);
+    pager_->setCurrentPage(inForce_.pageNumber() - 1);
+    filters_->showFiltersInForce(GoodsIssueFilters::of(inForce_));
 }

@@ -34,6 +34,7 @@ private:
     void load(const GoodsIssueQuery &query);
     GoodsIssueQuery currentFilters() const;
     void react();
+    void showInForce();
 
     AppContext &context_;
     GoodsIssueRepo repo_;
@@ -42,8 +43,9 @@ private:
     QString userBranch_;
     int rowsPerPage_ = 20;
     const QList<int> rowsPerPageChoices_ {20, 50, 100, 1000};
-    GoodsIssueQuery requested_;
-    int shownPage_ = 1;
+    GoodsIssueQuery requested_; // the newest load
+    GoodsIssueQuery inForce_; // the query of the list on screen
+    bool listShown_ = false;
     BaseGoodsIssue *filters_;
     FrozenColumnsTableView *grid_;
     GridPager *pager_;

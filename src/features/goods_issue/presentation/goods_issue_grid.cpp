@@ -36,31 +36,23 @@ QVariant boldHeader(const QList<ColumnModel> &columns, int section, int role)
 
 } // namespace
 
-GoodsIssueDataSource::GoodsIssueDataSource(const QList<GoodsIssueHeaderModel> &page,
-    const QList<GoodsIssueHeaderModel> &selected, Hooks hooks, QObject *parent)
+GoodsIssueDataSource::GoodsIssueDataSource(
+    QList<GoodsIssueHeaderModel> page, Hooks hooks, QObject *parent)
     : QAbstractTableModel(parent)
+    , headers_(std::move(page))
     , hooks_(std::move(hooks))
+{ }
+
+bool GoodsIssueDataSource::isSelected(const GoodsIssueHeaderModel &header) const
 {
-    QSet<qint64> selectedIds;
-    for (const GoodsIssueHeaderModel &header : selected)
-        if (header.id)
-            selectedIds.insert(*header.id);
-    headers_.reserve(page.size());
-    for (const GoodsIssueHeaderModel &header : page)
-        headers_.append(header.withSelected(header.id && selectedIds.contains(*header.id)));
+    return header.id && hooks_.isSelected && hooks_.isSelected(*header.id);
 }
 
-void GoodsIssueDataSource::replacePageHeaders(QList<GoodsIssueHeaderModel> headers)
+void GoodsIssueDataSource::selectionChanged()
 {
-    if (headers.size() != headers_.size()) {
-        beginResetModel();
-        headers_ = std::move(headers);
-        endResetModel();
-        return;
-    }
-    headers_ = std::move(headers);
     if (!headers_.isEmpty()) // an empty page has no cell to name
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        Q_EMIT dataChanged(index(0, selectedColumn), index(rowCount() - 1, selectedColumn),
+            {Qt::CheckStateRole, GridRoles::sortValue});
 }
 
 bool GoodsIssueDataSource::handlePageChange(int oldIndex, int newIndex)
@@ -88,9 +80,9 @@ QVariant GoodsIssueDataSource::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case selectedColumn:
         if (role == Qt::CheckStateRole)
-            return header.isSelected ? Qt::Checked : Qt::Unchecked;
+            return isSelected(header) ? Qt::Checked : Qt::Unchecked;
         if (role == GridRoles::sortValue)
-            return header.isSelected;
+            return isSelected(header);
         if (role == Qt::AccessibleTextRole)
             return tr("Select %1").arg(header.reference.value_or(QString()));
         return {};
@@ -118,19 +110,19 @@ bool GoodsIssueDataSource::setData(const QModelIndex &index, const QVariant &val
         return false;
     const bool selected
         = value.value<Qt::CheckState>() == Qt::Checked || value.toInt() == int(Qt::Checked);
-    GoodsIssueHeaderModel copy = headers_[index.row()].withSelected(selected);
-    headers_[index.row()] = copy;
-    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
-    const auto &hook = selected ? hooks_.onRowChecked : hooks_.onRowUnchecked;
-    if (hook)
-        hook(copy);
+    const GoodsIssueHeaderModel &header = headers_[index.row()];
+    if (!header.id || !hooks_.onRowTicked)
+        return false;
+    hooks_.onRowTicked(*header.id, selected);
     return true;
 }
 
 Qt::ItemFlags GoodsIssueDataSource::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.column() == selectedColumn)
+    // An issue without an id can take no SAP number, so it cannot be ticked.
+    if (index.column() == selectedColumn && index.row() < headers_.size()
+        && headers_[index.row()].id)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
 }

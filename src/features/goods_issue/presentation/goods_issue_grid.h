@@ -11,10 +11,10 @@
 // A date-time cell: shown as the grids write dates, sorted by the instant.
 QVariant dateCell(const std::optional<DateTime> &date, int role);
 
-// One page of goods issues as grid rows. Built from the page and the tab's
-// selection, so exactly the selected issues show ticked; ticking a row
-// reports a copy of its issue with the new flag. Rows are found by id,
-// never by position, so sorting keeps check boxes and buttons right.
+// One page of goods issues as grid rows. A row shows ticked when its issue's
+// id is selected, as `isSelected` says; ticking a row only reports its id,
+// and the tick follows once the selection has it (selectionChanged). Rows
+// are found by id, never by position, so sorting keeps check boxes right.
 class GoodsIssueDataSource : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,19 +22,17 @@ class GoodsIssueDataSource : public QAbstractTableModel
 public:
     struct Hooks
     {
-        std::function<void(const GoodsIssueHeaderModel &)> onRowChecked;
-        std::function<void(const GoodsIssueHeaderModel &)> onRowUnchecked;
+        std::function<bool(qint64 id)> isSelected;
+        std::function<void(qint64 id, bool ticked)> onRowTicked;
         std::function<void(int page)> onPageRequested;
-        std::function<void()> onRefreshRequested;
     };
     enum Column { selectedColumn, referenceColumn, transdateColumn, remarksColumn, detailsColumn };
 
-    GoodsIssueDataSource(const QList<GoodsIssueHeaderModel> &page,
-        const QList<GoodsIssueHeaderModel> &selected, Hooks hooks, QObject *parent = nullptr);
+    GoodsIssueDataSource(QList<GoodsIssueHeaderModel> page, Hooks hooks, QObject *parent = nullptr);
 
     const QList<GoodsIssueHeaderModel> &pageHeaders() const { return headers_; }
-    // Select All replaces the page's issues with copies carrying a new flag.
-    void replacePageHeaders(QList<GoodsIssueHeaderModel> headers);
+    // The ticks are read again.
+    void selectionChanged();
 
     // The pager's hook: asks for page new+1 when it differs; the pager always moves.
     bool handlePageChange(int oldIndex, int newIndex);
@@ -47,6 +45,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    bool isSelected(const GoodsIssueHeaderModel &header) const;
+
     QList<GoodsIssueHeaderModel> headers_;
     Hooks hooks_;
     // Made once per model: a new icon for every paint would render its SVG every time.

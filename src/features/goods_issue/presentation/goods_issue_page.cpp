@@ -7,9 +7,11 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-GoodsIssuePage::GoodsIssuePage(AppContext &context, QWidget *parent)
+GoodsIssuePage::GoodsIssuePage(
+    AppContext &context, std::shared_ptr<ForSapWorkBloc> forSapWork, QWidget *parent)
     : QWidget(parent)
     , context_(context)
+    , forSapWork_(forSapWork ? std::move(forSapWork) : ForSapTab::newWork(context))
     , tabs_(new QTabBar(this))
     , content_(new QStackedWidget(this))
 {
@@ -34,7 +36,7 @@ GoodsIssuePage::GoodsIssuePage(AppContext &context, QWidget *parent)
 
 QWidget *GoodsIssuePage::makeForSapContent()
 {
-    return new ForSapTab(context_);
+    return new ForSapTab(context_, forSapWork_);
 }
 
 void GoodsIssuePage::select(int index)

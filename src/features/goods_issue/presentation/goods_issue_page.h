@@ -3,8 +3,10 @@
 #include "ui/shell/app_context.h"
 
 #include <QWidget>
+#include <memory>
 
 class DoneTab;
+class ForSapWorkBloc;
 class QTabBar;
 class QStackedWidget;
 
@@ -15,7 +17,9 @@ class GoodsIssuePage : public QWidget
     Q_OBJECT
 
 public:
-    GoodsIssuePage(AppContext &context, QWidget *parent = nullptr);
+    // `forSapWork` is the session's For-SAP state; none: one for this page only.
+    GoodsIssuePage(AppContext &context, std::shared_ptr<ForSapWorkBloc> forSapWork = nullptr,
+        QWidget *parent = nullptr);
 
     int selectedIndex() const { return selectedIndex_; }
 
@@ -24,6 +28,7 @@ private:
     QWidget *makeForSapContent();
 
     AppContext &context_;
+    std::shared_ptr<ForSapWorkBloc> forSapWork_;
     QTabBar *tabs_;
     QStackedWidget *content_;
     int selectedIndex_ = 0;

@@ -66,29 +66,26 @@ SelectionPanel::~SelectionPanel()
     selectedTable_->setModel(nullptr); // the view lets go of the model first
 }
 
-void SelectionPanel::showSelection(const QList<GoodsIssueHeaderModel> &selected)
+void SelectionPanel::showSelection(const QList<SelectedItemModel> &lines, const QString &summary,
+    bool anySelected, bool canUpdateSap)
 {
-    lines_ = sumSelectedRows(selected);
-    auto next = std::make_unique<RowValuesModel>(
-        SelectedTableSettings::tableColumns(), RowValuesModel::fromLines(lines_));
-    selectedProxy_.setSourceModel(next.get());
-    selectedModel_ = std::move(next);
-    if (!selectedTable_->model())
-        selectedTable_->setModel(&selectedProxy_);
-    applyColumns(selectedTable_->horizontalHeader(), SelectedTableSettings::tableColumns(),
-        int(SelectedTableSettings::tableColumns().size()) - 1);
-
-    const qsizetype count = selected.size();
-    const QString issues
-        = count == 1 ? tr("1 goods issue selected") : tr("%1 goods issues selected").arg(count);
-    const QString sumLines = lines_.size() == 1 ? tr("1 line") : tr("%1 lines").arg(lines_.size());
-    selectionSummary_->setText(
-        count == 0 ? tr("No goods issues selected") : issues + QStringLiteral(" · ") + sumLines);
-    selectionSummary_->setAccessibleName(selectionSummary_->text());
+    if (!selectedModel_ || lines != lines_) {
+        lines_ = lines;
+        auto next = std::make_unique<RowValuesModel>(
+            SelectedTableSettings::tableColumns(), RowValuesModel::fromLines(lines_));
+        selectedProxy_.setSourceModel(next.get());
+        selectedModel_ = std::move(next);
+        if (!selectedTable_->model())
+            selectedTable_->setModel(&selectedProxy_);
+        applyColumns(selectedTable_->horizontalHeader(), SelectedTableSettings::tableColumns(),
+            int(SelectedTableSettings::tableColumns().size()) - 1);
+    }
+    selectionSummary_->setText(summary);
+    selectionSummary_->setAccessibleName(summary);
     clearSelectionButton_->setOnPressed(
-        count == 0 ? std::function<void()>() : [this] { actions_.clearSelection(); });
+        anySelected ? [this] { actions_.clearSelection(); } : std::function<void()>());
     updateSapButton_->setOnPressed(
-        count == 0 ? std::function<void()>() : [this] { actions_.updateSap(); });
+        canUpdateSap ? [this] { actions_.updateSap(); } : std::function<void()>());
 }
 
 void SelectionPanel::pressUpdateSap()
@@ -119,6 +116,9 @@ void SelectionPanel::copySums()
     } else {
         // The clipboard carries no units: the user must see which lines to check.
         showNotice(this, tr("Copied. Check the units before entering them in SAP: "),
-            tr("%1 appear in more than one unit").arg(mixedUnits.join(QStringLiteral(", "))), 8000);
+            mixedUnits.size() == 1
+                ? tr("%1 appears in more than one unit").arg(mixedUnits.first())
+                : tr("%1 appear in more than one unit").arg(mixedUnits.join(QStringLiteral(", "))),
+            8000);
     }
 }

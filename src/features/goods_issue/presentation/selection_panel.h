@@ -30,8 +30,9 @@ public:
     explicit SelectionPanel(Actions actions, QWidget *parent = nullptr);
     ~SelectionPanel() override;
 
-    // Shows `selected`: the count, the summed rows, and which buttons work.
-    void showSelection(const QList<GoodsIssueHeaderModel> &selected);
+    // Shows the selection: its summed rows, what it holds, and which buttons work.
+    void showSelection(const QList<SelectedItemModel> &lines, const QString &summary,
+        bool anySelected, bool canUpdateSap);
     // Puts the sums on the clipboard as SAP takes them.
     void copySums();
     // Update SAP, when there is a selection to record a number on.
