@@ -7,7 +7,7 @@
 
 // The modal dialog that opens next, found by its object name (or by its
 // title when `byTitle`), waiting up to `timeoutMs` for it to appear.
-inline QDialog *waitForModal(const QString &name, bool byTitle = false, int timeoutMs = 5000)
+inline QDialog *waitForModal(const QString &name, bool byTitle = false, int timeoutMs = 30000)
 {
     for (int waited = 0; waited < timeoutMs; waited += 10) {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))

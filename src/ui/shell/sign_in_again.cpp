@@ -4,6 +4,7 @@
 #include "data/http/failure_text.h"
 #include "data/storage/local_storage_repo.h"
 #include "ui/dialogs/custom_dialog_box.h"
+#include "ui/shell/sign_out_question.h"
 #include "ui/shell/unsaved_work.h"
 
 #include <QCoroSignal>
@@ -182,23 +183,10 @@ void SignInAgain::dismiss()
 
 void SignInAgain::askThenSignOut()
 {
-    if (!unsavedWork_ || !unsavedWork_->any()) {
-        signOut();
-        return;
-    }
-    auto *question = new MessageDialog(dialog_, tr("Warning"),
-        tr("There is work on screen that is not saved; signing out ends it. Sign out anyway?"),
-        true);
-    question->setObjectName(QStringLiteral("signOutUnsavedDialog"));
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    // Esc and the close control stay: only the button signs out.
-    question->addSideAction(
-        QStringLiteral("yesButton"), tr("Sign out"), [self = QPointer<SignInAgain>(this)] {
-            if (self && self->dialog_)
-                self->signOut();
-        });
-    question->addAction(QStringLiteral("noButton"), tr("Stay"), true);
-    question->open();
+    ::askThenSignOut(dialog_, unsavedWork_, [self = QPointer<SignInAgain>(this)] {
+        if (self && self->dialog_)
+            self->signOut();
+    });
 }
 
 void SignInAgain::signOut()

@@ -185,6 +185,8 @@ private Q_SLOTS:
             if (request.path.startsWith(QLatin1String("/api/branch")))
                 return CannedReply::json(
                     R"({"data": [{"id": 1, "code": "MAIN"}, {"id": 2, "code": "NORTH"}]})");
+            if (request.path.startsWith(QLatin1String("/api/bom")))
+                return CannedReply::json(R"({"data": []})");
             if (failLoads)
                 return CannedReply::text("", 500, "Internal Server Error");
             if (loadFault)
@@ -325,6 +327,97 @@ private Q_SLOTS:
         QVERIFY(settle());
         QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-41"));
         QCOMPARE(pager->currentPage(), 2);
+    }
+
+    // A filter change that the server refuses, or that the user calls off,
+    // comes into force never: the bar, the grid and the selection stay as
+    // they were, and the next page key pages the list on screen.
+    void failedFilterChangeKeepsTheListInForce_data()
+    {
+        QTest::addColumn<bool>("calledOff");
+        QTest::newRow("refused") << false;
+        QTest::newRow("called off") << true;
+    }
+
+    void failedFilterChangeKeepsTheListInForce()
+    {
+        QFETCH(bool, calledOff);
+        tick(0);
+        tick(1);
+        auto *summary = find<QLabel>(QStringLiteral("filterSummary"));
+        const QString barBefore = summary->text();
+        QVERIFY(barBefore.contains(QLatin1String("Branch: 'MAIN'")));
+
+        // Another branch (none), as a user chooses it in the panel.
+        loadFault = calledOff ? CannedReply::silent()
+                              : CannedReply::text("", 500, "Internal Server Error");
+        find<QToolButton>(QStringLiteral("filterButton"))->click();
+        find<QAction>(QStringLiteral("clearBranch"))->trigger();
+        const int before = f->server->requests().size();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("showResultButton")), Qt::LeftButton);
+        QVERIFY(f->server->waitForRequests(before + 1));
+        QCOMPARE(lastQuery(), QByteArray("is_for_sap=True&from_date=&to_date=&branch=&size=20"));
+        if (calledOff) {
+            QVERIFY(spinUntil([this] { return app->overlay().isShown(); }));
+            QTest::keyClick(&app->overlay(), Qt::Key_Escape);
+            QVERIFY(settle());
+            QVERIFY(!QApplication::activeModalWidget()); // called off: nothing to read
+        } else {
+            QDialog *error = waitForModal(QStringLiteral("errorMessageDialog"));
+            QVERIFY(error);
+            QCOMPARE(error->findChild<QLabel *>(QStringLiteral("dialogContent"))->text(),
+                QStringLiteral("Error Code 500: Internal Server Error\nThe list shown is still "
+                               "the one before the change."));
+            pressOk(error);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+        }
+        QCOMPARE(summary->text(), barBefore);
+        QCOMPARE(selectedIds(), (QList<qint64> {1, 2}));
+        QVERIFY(ticked(0) && ticked(1));
+        QVERIFY(find<QPushButton>(QStringLiteral("updateSapButton"))->isEnabled());
+
+        // The page key pages the branch on screen, and the selection still matches it.
+        loadFault.reset();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton2")), Qt::LeftButton);
+        QVERIFY(settle());
+        QCOMPARE(lastQuery(),
+            QByteArray("is_for_sap=True&from_date=&to_date=&branch=MAIN&size=20&page=2"));
+        QCOMPARE(summary->text(), barBefore);
+        QCOMPARE(selectedIds(), (QList<qint64> {1, 2}));
+    }
+
+    // The selection is the user's work: a trip to the bills of materials
+    // keeps it, and signing out with it asks first.
+    void selectionOutlivesThePage()
+    {
+        tick(0);
+        tick(2);
+        find<QToolButton>(QStringLiteral("bomItem"))->click();
+        QTRY_VERIFY(!tab());
+        find<QToolButton>(QStringLiteral("goodsIssueItem"))->click();
+        QTRY_VERIFY(tab());
+        QVERIFY(settle());
+        QCOMPARE(selectedIds(), (QList<qint64> {1, 3}));
+        QVERIFY(ticked(0) && !ticked(1) && ticked(2));
+        QCOMPARE(find<QLabel>(QStringLiteral("selectionSummary"))->text(),
+            QStringLiteral("2 goods issues selected · 3 lines"));
+
+        find<QToolButton>(QStringLiteral("signOutItem"))->click();
+        QDialog *question = waitForModal(QStringLiteral("signOutUnsavedDialog"));
+        QVERIFY(question);
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("noButton")),
+            Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(tab());
+        QCOMPARE(selectedIds(), (QList<qint64> {1, 3}));
+
+        find<QToolButton>(QStringLiteral("signOutItem"))->click();
+        question = waitForModal(QStringLiteral("signOutUnsavedDialog"));
+        QVERIFY(question);
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("yesButton")),
+            Qt::LeftButton);
+        QTRY_VERIFY(app->window().findChild<QWidget *>(QStringLiteral("loginPage")));
+        QVERIFY(!tab());
     }
 
     // Update SAP cannot be called off once sent: the server may already have
@@ -1503,8 +1596,16 @@ void TestForSapTab::datePickerTakesTheHighlightedDay()
     find<QToolButton>(QStringLiteral("filterButton"))->click();
     auto *start = find<QLineEdit>(QStringLiteral("startDateBox"));
     QCOMPARE(start->placeholderText(), QStringLiteral("MM/DD/YYYY"));
+    // OK with no day chosen leaves the date empty.
     QTest::keyClick(start, Qt::Key_Space);
     QDialog *picker = waitForModal(QStringLiteral("datePicker"));
+    QVERIFY(picker);
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(start->text(), QString());
+
+    QTest::keyClick(start, Qt::Key_Space);
+    picker = waitForModal(QStringLiteral("datePicker"));
     QVERIFY(picker);
     auto *calendar = picker->findChild<QCalendarWidget *>();
     auto *days = calendar->findChild<QAbstractItemView *>();

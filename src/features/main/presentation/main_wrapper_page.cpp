@@ -9,6 +9,7 @@
 #include "ui/router/outlet.h"
 #include "ui/shell/layout_memory.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/sign_out_question.h"
 #include "ui/widgets/copy_notice.h"
 #include <QApplication>
 #include <QDialog>
@@ -187,8 +188,10 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
     }
     for (int i = 0; i < items_.size(); ++i)
         connect(items_[i], &QToolButton::clicked, this, [this, i] { selectItem(i); });
-    connect(signOut, &QToolButton::clicked, this,
-        [this] { context_.authBloc.add(LogoutSubmitted {}); });
+    connect(signOut, &QToolButton::clicked, this, [this] {
+        askThenSignOut(this, context_.unsavedWork,
+            [bloc = &context_.authBloc] { bloc->add(LogoutSubmitted {}); });
+    });
     pane_->select(items_.first());
     // The highlighted entry is the page on screen, however it was reached.
     connect(&context_.router, &AppRouter::navigated, this, &MainWrapperPage::followRoute);
