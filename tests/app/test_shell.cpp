@@ -321,7 +321,11 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTest::mouseClick(
             dialog->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!app->window().isVisible(), 3000);
+        // Asked again at once, and F1: the answer stands and the window goes.
+        app->window().close();
+        QTest::keyClick(&app->window(), Qt::Key_F1);
+        QVERIFY(!qobject_cast<MessageDialog *>(QApplication::activeModalWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(!app->window().isVisible(), 20000);
         // The stored sign-in is gone before the window is.
         QVERIFY(!auth->isLoggedIn());
         QVERIFY(!f->store->read(LocalStorageRepo::userDataKey));

@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 
-void askToConfirmClose(QWidget *page, std::function<void()> onYes)
+QDialog *askToConfirmClose(QWidget *page, std::function<void()> onYes)
 {
     auto *dialog = new MessageDialog(page->window(),
         QCoreApplication::translate("ConfirmClose", "Confirm close"),
@@ -16,4 +16,5 @@ void askToConfirmClose(QWidget *page, std::function<void()> onYes)
     dialog->addAction(
         QStringLiteral("noButton"), QCoreApplication::translate("ConfirmClose", "No"), false);
     dialog->open();
+    return dialog;
 }

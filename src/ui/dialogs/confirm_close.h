@@ -2,8 +2,10 @@
 
 #include <functional>
 
+class QDialog;
+
 class QWidget;
 
 // "Confirm close" with a filled "Yes" (runs `onYes` once the dialog is gone)
 // and a standard "No".
-void askToConfirmClose(QWidget *page, std::function<void()> onYes);
+QDialog *askToConfirmClose(QWidget *page, std::function<void()> onYes);

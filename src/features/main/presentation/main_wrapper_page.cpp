@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QToolButton>
@@ -199,6 +200,8 @@ MainWrapperPage::MainWrapperPage(AppContext &context, QWidget *parent)
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] {
+        if (closing_)
+            return;
         showShortcuts(this, context_.layout, [this] {
             return AboutDetails::collect(
                 context_.repos.api().client(), context_.repos.get<LocalStorageRepo>().service());
@@ -285,11 +288,14 @@ QCoro::Task<> signOutThenClose(
     // The removal is really done (or refused) before the window goes, and
     // a refusal is read by the user first.
     co_await store.flush();
-    while (guardedWindow) {
-        auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!shown)
-            break;
-        co_await qCoro(shown, &QDialog::finished);
+    // Polled, not awaited: a dialog that deletes itself on close may be gone
+    // before a wait on its signal would ever end.
+    while (guardedWindow && QApplication::activeModalWidget()) {
+        QTimer pause;
+        pause.setSingleShot(true);
+        auto paused = qCoro(&pause, &QTimer::timeout);
+        pause.start(50);
+        co_await std::move(paused);
     }
     if (guardedWindow)
         guardedWindow->destroyWindow();
@@ -299,12 +305,20 @@ QCoro::Task<> signOutThenClose(
 
 void MainWrapperPage::confirmClose()
 {
-    if (!context_.window.isCloseIntercepted())
+    // Asked once: while the question is open, or once "Yes" is chosen (the
+    // program is ending), another close request changes nothing.
+    if (!context_.window.isCloseIntercepted() || closing_ || closeQuestion_)
         return;
     AuthBloc &authBloc = context_.authBloc;
     AuthRepo &auth = context_.repos.get<AuthRepo>();
     MainWindow &window = context_.window;
     LocalStorageRepo &store = context_.repos.get<LocalStorageRepo>();
-    askToConfirmClose(this,
+    closeQuestion_ = askToConfirmClose(this,
         [&authBloc, &auth, &store, &window] { signOutThenClose(authBloc, auth, store, window); });
+    // The answer counts as it is given; the sign-out follows once the dialog is gone.
+    connect(closeQuestion_, &QDialog::finished, this,
+        [this](int result) {
+            closing_ = closing_ || result == QDialog::Accepted;
+            closeQuestion_ = nullptr;
+        });
 }

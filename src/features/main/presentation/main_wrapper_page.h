@@ -7,10 +7,12 @@ class LayoutMemory;
 #include "ui/shell/app_context.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QWidget>
 #include <functional>
 
+class QDialog;
 class QLabel;
 class QToolButton;
 class Outlet;
@@ -73,6 +75,8 @@ private:
     void selectItem(int index);
     void followRoute();
     void confirmClose();
+    bool closing_ = false; // "Yes" chosen: the program is ending
+    QPointer<QDialog> closeQuestion_;
 
     AppContext &context_;
     NavigationPane *pane_;
