@@ -10,10 +10,10 @@
 #include "ui/shell/unsaved_work.h"
 
 #include "data/auth/auth_bloc.h"
+#include "data/auth/auth_repo.h"
 #include "features/bom/presentation/bill_of_material_form_page.h"
 #include "features/bom/presentation/bill_of_materials_page.h"
 #include "features/bom/presentation/bom_columns.h"
-#include "data/auth/auth_repo.h"
 #include "features/goods_issue/presentation/done_tab.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
 #include "features/goods_issue/presentation/goods_issue_columns.h"
@@ -157,13 +157,12 @@ void MyApp::fillRouteTable()
     routes_.add(Routes::login, [this](const RouteArgs *) { return new LoginPage(*context_); });
     routes_.add(
         Routes::mainWrapper, [this](const RouteArgs *) { return new MainWrapperPage(*context_); });
-    routes_.add(
-        Routes::goodsIssue, [this](const RouteArgs *) {
-            // One For-SAP state for the session: a trip to another page keeps the selection.
-            if (!forSapWork_)
-                forSapWork_ = ForSapTab::newWork(*context_);
-            return new GoodsIssuePage(*context_, forSapWork_);
-        });
+    routes_.add(Routes::goodsIssue, [this](const RouteArgs *) {
+        // One For-SAP state for the session: a trip to another page keeps the selection.
+        if (!forSapWork_)
+            forSapWork_ = ForSapTab::newWork(*context_);
+        return new GoodsIssuePage(*context_, forSapWork_);
+    });
     routes_.add(Routes::products, [](const RouteArgs *) { return new ProductsPage; });
     routes_.add(Routes::billOfMaterials,
         [this](const RouteArgs *) { return new BillOfMaterialsPage(*context_); });

@@ -1,4 +1,3 @@
-#include "test_main.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
@@ -7,6 +6,7 @@
 #include "data/master_data/master_data_repos.h"
 #include "features/bom/data/bom_repo.h"
 #include "modal_dialogs.h"
+#include "test_main.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/router/outlet.h"
 #include "ui/shell/loading_overlay.h"

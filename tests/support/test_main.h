@@ -22,8 +22,8 @@ inline bool isTestFunction(const QMetaMethod &method)
         || method.parameterCount() != 0)
         return false;
     const QByteArray name = method.name();
-    return !name.endsWith("_data") && name != "init" && name != "cleanup"
-        && name != "initTestCase" && name != "cleanupTestCase" && name != "initTestCase_data";
+    return !name.endsWith("_data") && name != "init" && name != "cleanup" && name != "initTestCase"
+        && name != "cleanupTestCase" && name != "initTestCase_data";
 }
 
 inline int runOneAtATime(QObject &testObject, const char *program)
@@ -34,8 +34,8 @@ inline int runOneAtATime(QObject &testObject, const char *program)
         const QMetaMethod method = meta->method(i);
         if (!isTestFunction(method))
             continue;
-        const QStringList arguments {QString::fromLocal8Bit(program),
-            QString::fromLatin1(method.name())};
+        const QStringList arguments {
+            QString::fromLocal8Bit(program), QString::fromLatin1(method.name())};
         try {
             if (QTest::qExec(&testObject, arguments) != 0)
                 ++failed;

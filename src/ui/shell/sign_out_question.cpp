@@ -11,13 +11,16 @@ void askThenSignOut(QWidget *parent, const UnsavedWork *unsavedWork, std::functi
         signOut();
         return;
     }
-    auto tr = [](const char *text) { return QCoreApplication::translate("SignOutQuestion", text); };
-    auto *question = new MessageDialog(parent, tr("Warning"),
-        tr("There is work on screen that is not saved; signing out ends it. Sign out anyway?"),
-        true);
+    auto *question
+        = new MessageDialog(parent, QCoreApplication::translate("SignOutQuestion", "Warning"),
+            QCoreApplication::translate("SignOutQuestion",
+                "There is work on screen that is not saved; signing out ends it. Sign out anyway?"),
+            true);
     question->setObjectName(QStringLiteral("signOutUnsavedDialog"));
     question->setAttribute(Qt::WA_DeleteOnClose);
-    question->addSideAction(QStringLiteral("yesButton"), tr("Sign out"), std::move(signOut));
-    question->addAction(QStringLiteral("noButton"), tr("Stay"), true);
+    question->addSideAction(QStringLiteral("yesButton"),
+        QCoreApplication::translate("SignOutQuestion", "Sign out"), std::move(signOut));
+    question->addAction(
+        QStringLiteral("noButton"), QCoreApplication::translate("SignOutQuestion", "Stay"), true);
     question->open();
 }

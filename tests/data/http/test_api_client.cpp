@@ -1,9 +1,9 @@
-#include "test_main.h"
 #include "await.h"
 #include "data/http/api_exception.h"
 #include "data/http/base_api.h"
 #include "data/master_data/master_data_repos.h"
 #include "test_http_server.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -159,7 +159,8 @@ private Q_SLOTS:
             return CannedReply::json(R"({"data": []})");
         });
         BaseAPI api(*client);
-        QCOMPARE(apiFailureMessage(BaseAPI(*stallingClient).getAll({}, QStringLiteral("/api/silent"))),
+        QCOMPARE(
+            apiFailureMessage(BaseAPI(*stallingClient).getAll({}, QStringLiteral("/api/silent"))),
             QStringLiteral("Connection timed out"));
         const QString reset = apiFailureMessage(api.getAll({}, QStringLiteral("/api/reset")));
         QVERIFY2(!reset.isEmpty() && reset != QLatin1String("Connection timed out")

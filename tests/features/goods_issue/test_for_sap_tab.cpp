@@ -1,4 +1,3 @@
-#include "test_main.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
@@ -10,6 +9,7 @@
 #include "features/goods_issue/presentation/sap_number_dialog.h"
 #include "json_fixture.h"
 #include "modal_dialogs.h"
+#include "test_main.h"
 #include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_pager.h"
@@ -405,8 +405,8 @@ private Q_SLOTS:
         find<QToolButton>(QStringLiteral("signOutItem"))->click();
         QDialog *question = waitForModal(QStringLiteral("signOutUnsavedDialog"));
         QVERIFY(question);
-        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("noButton")),
-            Qt::LeftButton);
+        QTest::mouseClick(
+            question->findChild<QPushButton *>(QStringLiteral("noButton")), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(tab());
         QCOMPARE(selectedIds(), (QList<qint64> {1, 3}));
@@ -414,8 +414,8 @@ private Q_SLOTS:
         find<QToolButton>(QStringLiteral("signOutItem"))->click();
         question = waitForModal(QStringLiteral("signOutUnsavedDialog"));
         QVERIFY(question);
-        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("yesButton")),
-            Qt::LeftButton);
+        QTest::mouseClick(
+            question->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
         QTRY_VERIFY(app->window().findChild<QWidget *>(QStringLiteral("loginPage")));
         QVERIFY(!tab());
     }

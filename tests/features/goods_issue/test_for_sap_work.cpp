@@ -1,9 +1,9 @@
-#include "test_main.h"
 #include "await.h"
 #include "features/goods_issue/bloc/for_sap_work_bloc.h"
 #include "features/goods_issue/data/for_sap_selection.h"
 #include "json_fixture.h"
 #include "repo_fixture.h"
+#include "test_main.h"
 
 #include <QtTest>
 #include <rapidcheck.h>
@@ -94,8 +94,8 @@ public:
             if (!issue.posted && matches(issue, filters))
                 matching << &issue;
         OrderedJson records = OrderedJson::array();
-        for (qsizetype i = qsizetype(page - 1) * size; i < matching.size() && i < qsizetype(page) * size;
-             ++i) {
+        for (qsizetype i = qsizetype(page - 1) * size;
+             i < matching.size() && i < qsizetype(page) * size; ++i) {
             const WorldIssue &issue = *matching[i];
             OrderedJson rows = OrderedJson::array();
             for (const auto &[item, quantity, warehouse] : issue.rows)
@@ -153,9 +153,9 @@ struct Step
 
 const char *kindName(Step::Kind kind)
 {
-    static const char *names[] = {"tick", "untick", "selectPage", "selectAllMatching",
-        "cancelWalk", "turnPage", "rowsPerPage", "showResult", "clear", "draftThenEscape",
-        "reload", "enterSapNumber", "answer", "refuse", "dropAnswer", "callOff", "signOut"};
+    static const char *names[] = {"tick", "untick", "selectPage", "selectAllMatching", "cancelWalk",
+        "turnPage", "rowsPerPage", "showResult", "clear", "draftThenEscape", "reload",
+        "enterSapNumber", "answer", "refuse", "dropAnswer", "callOff", "signOut"};
     return names[kind];
 }
 

@@ -1,7 +1,7 @@
-#include "test_main.h"
 #include "features/goods_issue/presentation/goods_issue_columns.h"
 #include "features/goods_issue/presentation/goods_issue_grid.h"
 #include "features/goods_issue/presentation/posted_issues_model.h"
+#include "test_main.h"
 #include "ui/grid/grid_roles.h"
 #include "ui/grid/multi_column_sort_proxy.h"
 

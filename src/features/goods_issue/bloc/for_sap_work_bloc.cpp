@@ -11,11 +11,6 @@ using namespace ForSapSelection;
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ForSapWorkBloc", text);
-}
-
 // The last page that holds issues, counted from 1, at `size` rows a page.
 int lastPage(qint64 total, int size)
 {
@@ -30,10 +25,13 @@ QString ForSapWorkState::selectionSummary() const
 {
     const qsizetype count = selection.size();
     if (count == 0)
-        return tr("No goods issues selected");
-    const QString issues
-        = count == 1 ? tr("1 goods issue selected") : tr("%1 goods issues selected").arg(count);
-    const QString sumLines = lines.size() == 1 ? tr("1 line") : tr("%1 lines").arg(lines.size());
+        return QCoreApplication::translate("ForSapWorkBloc", "No goods issues selected");
+    const QString issues = count == 1
+        ? QCoreApplication::translate("ForSapWorkBloc", "1 goods issue selected")
+        : QCoreApplication::translate("ForSapWorkBloc", "%1 goods issues selected").arg(count);
+    const QString sumLines = lines.size() == 1
+        ? QCoreApplication::translate("ForSapWorkBloc", "1 line")
+        : QCoreApplication::translate("ForSapWorkBloc", "%1 lines").arg(lines.size());
     return issues + QStringLiteral(" · ") + sumLines;
 }
 
@@ -331,15 +329,15 @@ QCoro::Task<> ForSapWorkBloc::walkAllMatching()
     std::optional<MatchingIssues> found;
     std::exception_ptr failure;
     try {
-        auto gathering = MatchingIssuesWalk::gather(
-            repo_, this, walked, [this, self](int read, int pages) {
-                if (!self || walkCancelled_)
-                    return false;
-                ForSapWorkState next = state();
-                next.walk = MatchingWalkProgress {read, pages};
-                publish(std::move(next));
-                return true;
-            });
+        auto gathering
+            = MatchingIssuesWalk::gather(repo_, this, walked, [this, self](int read, int pages) {
+                  if (!self || walkCancelled_)
+                      return false;
+                  ForSapWorkState next = state();
+                  next.walk = MatchingWalkProgress {read, pages};
+                  publish(std::move(next));
+                  return true;
+              });
         found = co_await std::move(gathering);
     } catch (...) {
         failure = std::current_exception();

@@ -132,11 +132,10 @@ std::shared_ptr<ForSapWorkBloc> ForSapTab::newWork(AppContext &context)
         });
     }
     if (LayoutMemory *layout = context.layout)
-        QObject::connect(work.get(), &BlocBase::stateChanged, work.get(),
-            [layout, w = work.get()] {
-                if (w->state().listShown)
-                    layout->setRowsPerPage(QStringLiteral("forSap"), w->state().inForce.size);
-            });
+        QObject::connect(work.get(), &BlocBase::stateChanged, work.get(), [layout, w = work.get()] {
+            if (w->state().listShown)
+                layout->setRowsPerPage(QStringLiteral("forSap"), w->state().inForce.size);
+        });
     return work;
 }
 
@@ -233,8 +232,8 @@ void ForSapTab::renderList(const ForSapWorkState &state)
 
 void ForSapTab::renderSelection(const ForSapWorkState &state)
 {
-    selectionPanel_->showSelection(state.lines, state.selectionSummary(),
-        !state.selection.isEmpty(), state.canUpdateSap());
+    selectionPanel_->showSelection(
+        state.lines, state.selectionSummary(), !state.selection.isEmpty(), state.canUpdateSap());
 
     const QList<GoodsIssueHeaderModel> &page = state.page.data;
     const SelectAllState selectAll = state.selectAllState();

@@ -20,9 +20,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -316,9 +316,8 @@ void MainWrapperPage::confirmClose()
     closeQuestion_ = askToConfirmClose(this,
         [&authBloc, &auth, &store, &window] { signOutThenClose(authBloc, auth, store, window); });
     // The answer counts as it is given; the sign-out follows once the dialog is gone.
-    connect(closeQuestion_, &QDialog::finished, this,
-        [this](int result) {
-            closing_ = closing_ || result == QDialog::Accepted;
-            closeQuestion_ = nullptr;
-        });
+    connect(closeQuestion_, &QDialog::finished, this, [this](int result) {
+        closing_ = closing_ || result == QDialog::Accepted;
+        closeQuestion_ = nullptr;
+    });
 }
