@@ -1,4 +1,5 @@
 #include "ui/widgets/form_fields.h"
+#include "core/formatters.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -73,6 +74,7 @@ NumberBox::NumberBox(QWidget *parent)
     setAlignment(Qt::AlignRight);
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        untouched_ = false; // typed, pasted or cleared: the box now says the value
         const QString before = accepted_;
         QString allowed = filtered(before, text);
         // An amount too large to hold exactly is refused whole rather than cut
@@ -120,6 +122,8 @@ QString NumberBox::filtered(const QString &before, const QString &after)
 
 std::optional<double> NumberBox::value() const
 {
+    if (untouched_)
+        return shown_;
     if (text().isEmpty())
         return std::nullopt;
     return text().toDouble();
@@ -127,9 +131,20 @@ std::optional<double> NumberBox::value() const
 
 void NumberBox::showValue(std::optional<double> value)
 {
+    QString shown;
+    if (value) {
+        try {
+            // The grids' text without its grouping, which the box does not take.
+            shown = formatStringToDecimal(formatShortestDouble(*value)).remove(u',');
+        } catch (const NumberFormatError &) {
+            shown = QString::number(*value, 'f', 2); // not finite: shown as it is
+        }
+    }
     const QSignalBlocker blocker(this);
-    setText(value ? QString::number(*value, 'f', 2) : QString());
+    setText(shown);
     accepted_ = text();
+    shown_ = value;
+    untouched_ = true;
 }
 
 SuggestionBox::SuggestionBox(QWidget *parent)

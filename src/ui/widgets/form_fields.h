@@ -43,9 +43,12 @@ class NumberBox : public QLineEdit
 public:
     explicit NumberBox(QWidget *parent = nullptr);
 
-    // The number shown, or none for an empty box ("12." reads as 12).
+    // The number shown, or none for an empty box ("12." reads as 12). Until
+    // the user edits the box it is the value given to showValue, exactly:
+    // what nobody touched is never rounded to what the box shows.
     std::optional<double> value() const;
-    // Shows a value with exactly two decimals, or nothing; reports no change.
+    // Shows a value as the grids do (two decimals, rounded half up on its
+    // decimal digits: 0.045 shows 0.05), or nothing; reports no change.
     void showValue(std::optional<double> value);
     // The leading part of `text` that an amount may have.
     static QString allowedPart(const QString &text);
@@ -60,6 +63,8 @@ Q_SIGNALS:
 
 private:
     QString accepted_; // the text before the edit being filtered
+    std::optional<double> shown_; // the value given, while the box is untouched
+    bool untouched_ = false;
 };
 
 // A text box that suggests the codes containing what is typed (trimmed,

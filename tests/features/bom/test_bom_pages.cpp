@@ -1,4 +1,3 @@
-#include "test_main.h"
 #include "app/my_app.h"
 #include "app_fixture.h"
 #include "await.h"
@@ -8,6 +7,7 @@
 #include "features/bom/presentation/bill_of_materials_page.h"
 #include "json_fixture.h"
 #include "modal_dialogs.h"
+#include "test_main.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/grid_pager.h"
 #include "ui/shell/main_window.h"
@@ -436,6 +436,53 @@ private Q_SLOTS:
         QVERIFY(saves.first().body.contains(
             R"({"id":102,"bom_id":2,"item_code":"RM-FLOUR","quantity":2.0,"uom":"KG","isRemoved":true})"));
         QVERIFY(saves.first().body.contains(R"("base_uom":"KG")"));
+    }
+
+    // Values a grid rounds half up on their decimal digits (0.045 shows
+    // 0.05) show the same in the editor and the row form, and an Update that
+    // touched nothing sends each exactly as it was read.
+    void untouchedValuesAreSentAsRead()
+    {
+        listFault = CannedReply::json(R"({"data": [{"id": 1, "item_code": "FG-ROLL",
+            "quantity": 1, "uom": "PC", "base_weight": 1, "base_uom": "KG",
+            "dw_pc_unbake": 0.155, "dw_pc_baked": 0.045, "tdw": 0.105,
+            "rows": [{"id": 101, "bom_id": 1, "item_code": "RM-FLOUR", "quantity": 0.075,
+                "uom": "KG"}]}]})");
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("refreshButton")), Qt::LeftButton);
+        QTRY_COMPARE(list()->index(0, 0).data().toString(), QStringLiteral("FG-ROLL"));
+        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
+        view->setCurrentIndex(list()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(form());
+        QVERIFY(idle());
+        QCOMPARE(find<QLineEdit>(QStringLiteral("bakedBox"))->text(), QStringLiteral("0.05"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("unbakeBox"))->text(), QStringLiteral("0.16"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("totalDwBox"))->text(), QStringLiteral("0.11"));
+
+        // The row opened with Edit and confirmed with Update, nothing typed.
+        auto *rows = find<QTableView>(QStringLiteral("bomRowsTable"));
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = app->window().findChild<QMenu *>(QStringLiteral("rowMenu"))));
+        menu->findChild<QAction *>(QStringLiteral("editRow"))->trigger();
+        QDialog *rowForm = waitForModal(QStringLiteral("bomRowForm"));
+        QVERIFY(rowForm);
+        QVERIFY(idle());
+        QCOMPARE(rowForm->findChild<QLineEdit *>(QStringLiteral("rowQuantityBox"))->text(),
+            QStringLiteral("0.08"));
+        QTest::mouseClick(
+            rowForm->findChild<QPushButton *>(QStringLiteral("rowSubmitButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("submitButton")), Qt::LeftButton);
+        pressOk(waitForModal(QStringLiteral("warningMessageDialog")));
+        QTRY_COMPARE(saves.size(), 1);
+        const QByteArray body = saves.first().body;
+        for (const char *sent : {R"("dw_pc_unbake":0.155)", R"("dw_pc_baked":0.045)",
+                 R"("tdw":0.105)", R"("quantity":0.075)"})
+            QVERIFY2(body.contains(sent), body.constData());
     }
 
     // What the form shows: every field and every cell of the rows.
