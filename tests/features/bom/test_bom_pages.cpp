@@ -324,6 +324,26 @@ private Q_SLOTS:
             ask->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
         QTRY_VERIFY(!form());
         QVERIFY(saves.isEmpty());
+
+        // The pane's "Goods Issue" asks the same; "No" keeps the typed bill.
+        QVERIFY(typeNewBill());
+        find<QToolButton>(QStringLiteral("goodsIssueItem"))->click();
+        ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
+        QVERIFY(ask);
+        QTest::mouseClick(
+            ask->findChild<QPushButton *>(QStringLiteral("noButton")), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(form());
+        QCOMPARE(
+            find<QLineEdit>(QStringLiteral("itemCodeBox"))->text(), QStringLiteral("FG-PANDESAL"));
+        find<QToolButton>(QStringLiteral("goodsIssueItem"))->click();
+        ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
+        QVERIFY(ask);
+        QTest::mouseClick(
+            ask->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+        QTRY_VERIFY(!form());
+        QTRY_VERIFY(app->window().findChild<QWidget *>(QStringLiteral("goodsIssuePage")));
+        QVERIFY(saves.isEmpty());
     }
 
     void rowFormShowsEveryFieldWithoutScrolling()

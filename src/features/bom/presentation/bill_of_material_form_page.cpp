@@ -181,7 +181,8 @@ BillOfMaterialFormPage::BillOfMaterialFormPage(
     rebuildRows();
     initialForm_ = formSnapshot();
     if (context_.unsavedWork)
-        context_.unsavedWork->add(this, [this] { return hasUnsavedChanges(); });
+        context_.unsavedWork->add(
+            this, [this] { return hasUnsavedChanges(); }, leavingQuestion());
     connect(&choices_, &BlocBase::stateChanged, this, &BillOfMaterialFormPage::reactToChoices);
     choices_.loadForBill();
 }
@@ -209,14 +210,18 @@ bool BillOfMaterialFormPage::hasUnsavedChanges() const
     return !saved_ && formSnapshot() != initialForm_;
 }
 
+QString BillOfMaterialFormPage::leavingQuestion()
+{
+    return tr("This bill of materials has changes that are not saved. Leave without saving?");
+}
+
 void BillOfMaterialFormPage::leave()
 {
     if (!hasUnsavedChanges()) {
         context_.router.closeBomForm();
         return;
     }
-    auto *dialog = new MessageDialog(window(), tr("Warning"),
-        tr("This bill of materials has changes that are not saved. Leave without saving?"), true);
+    auto *dialog = new MessageDialog(window(), tr("Warning"), leavingQuestion(), true);
     dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     AppRouter &router = context_.router;

@@ -43,6 +43,7 @@ private:
     void openRowMenu(const QModelIndex &index);
     // Back to the list; asks first when something typed would be lost.
     void leave();
+    static QString leavingQuestion();
     QStringList formSnapshot() const;
     bool hasUnsavedChanges() const;
     QString savedMessage(const QString &serverMessage) const;

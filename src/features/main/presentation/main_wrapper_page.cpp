@@ -10,6 +10,7 @@
 #include "ui/shell/layout_memory.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/sign_out_question.h"
+#include "ui/shell/unsaved_work.h"
 #include "ui/widgets/copy_notice.h"
 #include <QApplication>
 #include <QDialog>
@@ -255,6 +256,30 @@ void showShortcuts(QWidget *page, LayoutMemory *layout, std::function<AboutDetai
 }
 
 void MainWrapperPage::selectItem(int index)
+{
+    if (context_.router.currentRoutes().contains(itemRoutes_[index]))
+        return;
+    // A changed form on screen asks before the pane replaces it.
+    const QString question
+        = context_.unsavedWork ? context_.unsavedWork->questionBeforeLeaving() : QString();
+    if (!question.isEmpty()) {
+        pane_->select(items_[selectedIndex_]); // the marker stays until the answer
+        auto *dialog = new MessageDialog(window(), tr("Warning"), question, true);
+        dialog->setObjectName(QStringLiteral("unsavedChangesDialog"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->addAction(QStringLiteral("yesButton"), tr("Yes"), true,
+            [self = QPointer<MainWrapperPage>(this), index] {
+                if (self)
+                    self->goToItem(index);
+            });
+        dialog->addAction(QStringLiteral("noButton"), tr("No"), false);
+        dialog->open();
+        return;
+    }
+    goToItem(index);
+}
+
+void MainWrapperPage::goToItem(int index)
 {
     if (context_.router.currentRoutes().contains(itemRoutes_[index]))
         return;

@@ -73,6 +73,7 @@ public:
 
 private:
     void selectItem(int index);
+    void goToItem(int index);
     void followRoute();
     void confirmClose();
     bool closing_ = false; // "Yes" chosen: the program is ending
