@@ -72,6 +72,13 @@ private Q_SLOTS:
                                       "Leave without saving?"
                                    << false;
         QTest::newRow("one word") << "Saved." << false;
+        QTest::newRow("two short lines")
+            << "Connection refused\nThe list shown is still the one before the change." << false;
+        QTest::newRow("one line that wraps")
+            << "The sign-in answer is malformed: \"data\" is missing." << false;
+        QTest::newRow("a line and a long one") << "Error Code 500: Internal Server Error\nThe list "
+                                                  "shown is still the one before the change."
+                                               << false;
         QTest::newRow("a long report")
             << QString("A line of a long report. ").repeated(400) << true;
     }

@@ -102,6 +102,10 @@ void MessageDialog::sizeMessage(
     const int tallest = qMin(maximumDialog.height(), room.height()) - besides;
     const int textHeight = content->heightForWidth(width);
     if (textHeight <= tallest) {
+        // Whole: no bar. Left to itself the area would judge by the label's
+        // own size hint, which wraps narrower than this width, show a bar,
+        // and so wrap the text into a line it has no room for.
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFixedSize(width, textHeight);
         return;
     }
