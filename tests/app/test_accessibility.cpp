@@ -1,8 +1,8 @@
-#include "test_main.h"
 #include "demo_client.h"
 #include "demo_server_process.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
 #include "modal_dialogs.h"
+#include "test_main.h"
 
 #include <QAccessible>
 #include <QDialog>
@@ -174,8 +174,8 @@ private Q_SLOTS:
         QDialog *keys = waitForModal(QStringLiteral("shortcutsDialog"));
         QVERIFY(keys);
         VERIFY_NO_GAPS(keys);
-        QTest::mouseClick(keys->findChild<QPushButton *>(QStringLiteral("aboutButton")),
-            Qt::LeftButton);
+        QTest::mouseClick(
+            keys->findChild<QPushButton *>(QStringLiteral("aboutButton")), Qt::LeftButton);
         QDialog *about = waitForModal(QStringLiteral("aboutDialog"));
         QVERIFY(about);
         VERIFY_NO_GAPS(about);

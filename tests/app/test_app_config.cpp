@@ -1,6 +1,6 @@
-#include "test_main.h"
 #include "app/app_config.h"
 #include "test_certificate.h"
+#include "test_main.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "test_main.h"
 #include "app_fixture.h"
 #include "features/goods_issue/presentation/for_sap_tab.h"
 #include "json_fixture.h"
+#include "test_main.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "test_main.h"
 #include "app/translations.h"
 #include "app_fixture.h"
+#include "test_main.h"
 #include "ui/dialogs/custom_dialog_box.h"
 
 #include <QDomDocument>

@@ -1,6 +1,6 @@
-#include "test_main.h"
 #include "core/date_time.h"
 #include "core/formatters.h"
+#include "test_main.h"
 
 #include <QTimeZone>
 #include <QtTest>

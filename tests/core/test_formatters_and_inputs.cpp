@@ -1,7 +1,7 @@
-#include "test_main.h"
 #include "core/form_inputs.h"
 #include "core/formatters.h"
 #include "features/bom/bloc/bom_rows_input.h"
+#include "test_main.h"
 
 #include <QtTest>
 #include <limits>

@@ -1,4 +1,3 @@
-#include "test_main.h"
 #include "await.h"
 #include "data/auth/auth_user_model.h"
 #include "data/http/api_exception.h"
@@ -7,6 +6,7 @@
 #include "features/bom/data/bom_model.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "json_fixture.h"
+#include "test_main.h"
 #include "token_api.h"
 
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include "test_main.h"
 #include "await.h"
 #include "data/http/api_exception.h"
 #include "demo_server_process.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "json_fixture.h"
+#include "test_main.h"
 #include "token_api.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,3 @@
-#include "test_main.h"
 #include "app/my_app.h"
 #include "await.h"
 #include "data/auth/auth_repo.h"
@@ -8,6 +7,7 @@
 #include "features/goods_issue/presentation/for_sap_tab.h"
 #include "modal_dialogs.h"
 #include "test_certificate.h"
+#include "test_main.h"
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/shell/loading_overlay.h"
 #include "ui/shell/main_window.h"

@@ -73,22 +73,10 @@ public:
         process_.waitForFinished(5000);
     }
 
-    QUrl url() const
-    {
-        return url_;
-    }
-    quint16 port() const
-    {
-        return quint16(url_.port());
-    }
-    QString errors()
-    {
-        return QString::fromUtf8(process_.readAllStandardError());
-    }
-    bool isReady() const
-    {
-        return url_.isValid();
-    }
+    QUrl url() const { return url_; }
+    quint16 port() const { return quint16(url_.port()); }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+    bool isReady() const { return url_.isValid(); }
 
 private:
     static quint16 freePort()

@@ -506,8 +506,8 @@ template <auto Member> constexpr JsonFieldRule<json_detail::ClassOf<Member>> fie
                 double value;
                 if ((read = json_plain::readDouble(at, value)) == Read::value)
                     record.*Member = value;
-            } else if constexpr (std::is_same_v<Type,
-                                     std::optional<bool>> || std::is_same_v<Type, bool>) {
+            } else if constexpr (std::is_same_v<Type, std::optional<bool>>
+                || std::is_same_v<Type, bool>) {
                 bool value;
                 if ((read = json_plain::readBool(at, value)) != Read::unread)
                     record.*Member = read == Read::value ? Type(value) : Type();

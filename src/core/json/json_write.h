@@ -22,7 +22,9 @@ inline OrderedJson toJson(const DateTime &value)
 {
     return value.toIso8601().toStdString();
 }
-template <typename T> OrderedJson toJson(const T &value) requires std::is_arithmetic_v<T>
+template <typename T>
+OrderedJson toJson(const T &value)
+    requires std::is_arithmetic_v<T>
 {
     return value;
 }

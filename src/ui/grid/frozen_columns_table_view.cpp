@@ -1,6 +1,6 @@
 #include "ui/grid/frozen_columns_table_view.h"
-#include "ui/grid/grid_roles.h"
 #include "ui/grid/grid_columns.h"
+#include "ui/grid/grid_roles.h"
 #include "ui/widgets/copy_notice.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ui/grid/grid_cells.h"
-#include "ui/grid/grid_roles.h"
 #include "core/formatters.h"
+#include "ui/grid/grid_roles.h"
 
 #include <QCoreApplication>
 #include <QFont>

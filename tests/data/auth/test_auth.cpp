@@ -1,4 +1,3 @@
-#include "test_main.h"
 #include "await.h"
 #include "core/json/json_read_error.h"
 #include "data/auth/auth_bloc.h"
@@ -8,6 +7,7 @@
 #include "json_fixture.h"
 #include "state_recorder.h"
 #include "test_http_server.h"
+#include "test_main.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

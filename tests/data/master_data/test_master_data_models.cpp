@@ -1,8 +1,8 @@
-#include "test_main.h"
 #include "core/json/json_read_error.h"
 #include "data/master_data/master_data_repos.h"
 #include "features/bom/data/bom_model.h"
 #include "json_fixture.h"
+#include "test_main.h"
 
 #include <QtTest>
 

@@ -1,4 +1,3 @@
-#include "test_main.h"
 #include "await.h"
 #include "core/json/json_read_error.h"
 #include "data/http/api_exception.h"
@@ -6,6 +5,7 @@
 #include "features/bom/data/bom_repo.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
 #include "repo_fixture.h"
+#include "test_main.h"
 
 #include <QtTest>
 

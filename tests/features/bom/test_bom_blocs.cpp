@@ -1,4 +1,3 @@
-#include "test_main.h"
 #include "await.h"
 #include "data/master_data/master_data_repos.h"
 #include "features/bom/bloc/bom_choices_bloc.h"
@@ -7,6 +6,7 @@
 #include "features/bom/data/bom_repo.h"
 #include "repo_fixture.h"
 #include "state_recorder.h"
+#include "test_main.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "test_main.h"
 #include "features/bom/presentation/bom_list_data_source.h"
 #include "features/bom/presentation/bom_row_data_source.h"
+#include "test_main.h"
 #include "ui/grid/multi_column_sort_proxy.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
-#include "test_main.h"
 #include "features/goods_issue/data/for_sap_selection.h"
+#include "test_main.h"
 
 #include <QtTest>
 

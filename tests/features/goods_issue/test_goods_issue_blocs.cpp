@@ -1,10 +1,10 @@
-#include "test_main.h"
 #include "await.h"
 #include "features/goods_issue/bloc/goods_issue_blocs.h"
 #include "features/goods_issue/data/goods_issue_repo.h"
 #include "json_fixture.h"
 #include "repo_fixture.h"
 #include "state_recorder.h"
+#include "test_main.h"
 
 #include <QtTest>
 

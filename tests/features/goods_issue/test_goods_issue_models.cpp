@@ -1,8 +1,8 @@
-#include "test_main.h"
 #include "core/json/json_read_error.h"
 #include "data/http/http_response.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 #include "json_fixture.h"
+#include "test_main.h"
 
 #include <QtTest>
 #include <bit>

@@ -1,5 +1,5 @@
-#include "test_main.h"
 #include "features/login/bloc/login_bloc.h"
+#include "test_main.h"
 
 #include <QtTest>
 
