@@ -17,8 +17,6 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
-    bool isWatching() const { return notifier_ != nullptr; }
-
 Q_SIGNALS:
     void received(int signalNumber);
 

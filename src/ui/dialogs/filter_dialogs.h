@@ -61,8 +61,6 @@ public:
     static void open(
         AppContext &context, QWidget *page, std::function<void(const BranchModel &)> onSelected);
 
-    QList<BranchModel> shownBranches() const { return branches_; }
-
 private:
     QCoro::Task<> loadData();
 

@@ -28,7 +28,6 @@ public:
     int pages() const { return pageCount(total_, rowsPerPage_); }
     // Asks the hook first; no hook call when already there.
     void goToPage(int index);
-    void goToFirstPage() { goToPage(0); }
     void goToNextPage() { goToPage(shownPage() + 1); }
     void goToPreviousPage() { goToPage(shownPage() - 1); }
     // Shows `index` as the current page without asking the hook: the page on

@@ -51,7 +51,6 @@ public:
     void attach(AppRouter *router) { router_ = router; }
     bool canNavigate() const;
     void onNavigation(const PendingNavigation &navigation);
-    bool hasPendingNavigation() const { return pending_.has_value(); }
 
 private:
     void reevaluate();

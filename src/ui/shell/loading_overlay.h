@@ -23,7 +23,6 @@ public:
     void show(Beneath beneath = Beneath::reads);
     void hide(Beneath beneath = Beneath::reads);
     bool isShown() const { return depth_ > 0; }
-    bool isSaving() const { return savingDepth_ > 0; }
     // Whether Esc calls off what runs beneath; the hint under the spinner
     // says so only when it does. On by default.
     void setCancellable(bool cancellable);

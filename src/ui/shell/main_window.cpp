@@ -71,7 +71,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    Q_EMIT closeRequested();
     while (!handlers_.isEmpty() && !handlers_.last().owner)
         handlers_.removeLast();
     if (!handlers_.isEmpty())

@@ -23,9 +23,6 @@ public:
     // the whole window, frame included, within the screen's free area.
     void setUpAndShow(bool placeAsNew = true); // false: keep a restored size and place
 
-Q_SIGNALS:
-    void closeRequested();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 

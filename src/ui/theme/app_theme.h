@@ -18,7 +18,6 @@ struct AccentPalette
 };
 
 enum class ThemeMode { light, dark, system };
-enum class NavigationIndicators { sticky, end };
 
 // The accent as Windows keeps it for the current user: DWM's AccentColor
 // (0xAABBGGRR) and Explorer's AccentPalette (eight RGBA colours, lightest first).
@@ -52,7 +51,6 @@ public:
 
     const AccentPalette &accentColor() const { return accent_; }
     ThemeMode mode() const { return ThemeMode::system; }
-    NavigationIndicators indicator() const { return NavigationIndicators::sticky; }
 
     // The application palette: the system's light or dark colours with the accent.
     QPalette palette(const QPalette &systemPalette) const;

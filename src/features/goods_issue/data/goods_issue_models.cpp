@@ -171,18 +171,6 @@ OrderedJson GoodsIssueHeaderModel::toJson() const
     };
 }
 
-bool GoodsIssueHeaderModel::operator==(const GoodsIssueHeaderModel &o) const
-{
-    return id == o.id && series == o.series && objtype == o.objtype && seriescode == o.seriescode
-        && transnumber == o.transnumber && transdate == o.transdate && reference == o.reference
-        && docstatus == o.docstatus && prodOrderId == o.prodOrderId && sapNumber == o.sapNumber
-        && remarks == o.remarks && createdBy == o.createdBy && updatedBy == o.updatedBy
-        && canceledBy == o.canceledBy && dateCreated == o.dateCreated
-        && dateCanceled == o.dateCanceled && dateUpdated == o.dateUpdated
-        && confirmedBy == o.confirmedBy && dateConfirmed == o.dateConfirmed && confirm == o.confirm
-        && hashedId == o.hashedId && isSelected == o.isSelected && rows_ == o.rows_;
-}
-
 size_t qHash(const GoodsIssueHeaderModel &h, size_t seed) noexcept
 {
     seed = hashOptionals(qHashMulti(seed, headerTag), h.id, h.series, h.objtype, h.seriescode,

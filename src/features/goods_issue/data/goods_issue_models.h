@@ -83,7 +83,7 @@ public:
     OrderedJson toJson() const;
     static OrderedJson rowToJson(const Rows &rows);
 
-    bool operator==(const GoodsIssueHeaderModel &other) const;
+    bool operator==(const GoodsIssueHeaderModel &) const = default;
 
 private:
     Rows rows_; // shared by copies, as Qt's lists are, and never changed through them
