@@ -131,6 +131,10 @@ private Q_SLOTS:
                 std::make_unique<Tester>(model, Tester::FailureReportingMode::QtTest));
 
         QCOMPARE(sums.index(0, 1).data().toString(), QStringLiteral("12.50"));
+        // Every header sits on the left, over amounts too.
+        for (int column = 0; column < sums.columnCount(); ++column)
+            QCOMPARE(sums.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                int(Qt::AlignLeft | Qt::AlignVCenter));
         postedSorted.sort(PostedIssuesModel::sapNumberColumn);
         QCOMPARE(postedSorted.index(0, PostedIssuesModel::sapNumberColumn).data().toString(),
             QStringLiteral("4000"));

@@ -8,6 +8,7 @@
 #include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_pager.h"
+#include "ui/grid/trailing_icon_delegate.h"
 #include "ui/shell/layout_memory.h"
 
 #include <QHeaderView>
@@ -54,6 +55,8 @@ DoneTab::DoneTab(AppContext &context, QWidget *parent)
         tr("Goods issues that carry a SAP number; Enter copies a cell or opens the details"));
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setItemDelegateForColumn(
+        PostedIssuesModel::detailsColumn, new TrailingIconDelegate(grid_));
     grid_->setCellAction(PostedIssuesModel::detailsColumn, [this](const QModelIndex &index) {
         const QModelIndex source = proxy_.mapToSource(index);
         if (model_ && source.isValid() && source.row() < model_->issues().size())

@@ -12,6 +12,7 @@
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/frozen_columns_table_view.h"
 #include "ui/grid/grid_pager.h"
+#include "ui/grid/trailing_icon_delegate.h"
 #include "ui/shell/layout_memory.h"
 #include "ui/shell/unsaved_work.h"
 #include "ui/widgets/copy_notice.h"
@@ -151,6 +152,8 @@ QWidget *ForSapTab::buildGridPanel()
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setCheckColumn(GoodsIssueDataSource::selectedColumn);
+    grid_->setItemDelegateForColumn(
+        GoodsIssueDataSource::detailsColumn, new TrailingIconDelegate(grid_));
     grid_->setCellAction(GoodsIssueDataSource::detailsColumn, [this](const QModelIndex &index) {
         const QModelIndex source = proxy_.mapToSource(index);
         GoodsIssueDetailsDialog::open(this, source_->pageHeaders().at(source.row()));

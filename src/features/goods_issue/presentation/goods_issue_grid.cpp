@@ -24,11 +24,8 @@ QVariant boldHeader(const QList<ColumnModel> &columns, int section, int role)
         return {};
     if (role == Qt::DisplayRole)
         return columns[section].label;
-    if (role == Qt::TextAlignmentRole) {
-        // Over a column of amounts the header lines up with them.
-        const bool amounts = columns[section].jsonKey == QLatin1String("quantity");
-        return int((amounts ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    }
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter); // every header, amounts' too
     if (role == Qt::FontRole)
         return GridCells::headerFont();
     return {};
