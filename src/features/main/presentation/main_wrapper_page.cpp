@@ -100,6 +100,9 @@ QToolButton *NavigationPane::makeButton(const QString &title, const QString &ico
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(36);
+    // The marker follows its item when the layout places it, which happens
+    // after the first selection and without the pane being resized.
+    button->installEventFilter(this);
     buttons_.append(button);
     return button;
 }
@@ -151,6 +154,14 @@ void NavigationPane::select(QToolButton *item)
     indicatorSlide_.setStartValue(indicator_->geometry());
     indicatorSlide_.setEndValue(indicatorGeometryFor(item));
     indicatorSlide_.start();
+}
+
+bool NavigationPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == selected_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && indicatorSlide_.state() != QAbstractAnimation::Running)
+        indicator_->setGeometry(indicatorGeometryFor(selected_));
+    return QFrame::eventFilter(watched, event);
 }
 
 void NavigationPane::resizeEvent(QResizeEvent *event)

@@ -36,6 +36,7 @@ public:
     static constexpr int openWidth = 250;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
