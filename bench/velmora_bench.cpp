@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSet>
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 #include <string>
@@ -104,7 +105,7 @@ void BM_PageLoad(benchmark::State &state)
         const PaginatedResultGoodsIssue result
             = text.read([](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); },
                 PaginatedResultGoodsIssue::issueList);
-        GoodsIssueDataSource source(result.data, {}, {});
+        GoodsIssueDataSource source(result.data, {});
         benchmark::DoNotOptimize(source.rowCount());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -248,10 +249,16 @@ BENCHMARK(BM_SelectAll_Untick)->Unit(benchmark::kMillisecond);
 void BM_GridBuild(benchmark::State &state)
 {
     const auto headers = issuesWithRows(1000, 10, 5000);
-    const auto selected = issuesWithRows(10000, 1, 5000);
+    // Ticks are looked up by id in the selection's index, as the tab does.
+    QSet<qint64> selectedIds;
+    for (const GoodsIssueHeaderModel &header : issuesWithRows(10000, 1, 5000))
+        selectedIds.insert(*header.id);
+    GoodsIssueDataSource::Hooks hooks;
+    hooks.isSelected = [&selectedIds](qint64 id) { return selectedIds.contains(id); };
     for (auto _ : state) {
-        GoodsIssueDataSource source(headers, selected, {});
-        benchmark::DoNotOptimize(source.rowCount());
+        GoodsIssueDataSource source(headers, hooks);
+        for (int row = 0; row < source.rowCount(); ++row)
+            benchmark::DoNotOptimize(source.index(row, 0).data(Qt::CheckStateRole));
     }
 }
 BENCHMARK(BM_GridBuild)->Unit(benchmark::kMillisecond);
@@ -259,7 +266,7 @@ BENCHMARK(BM_GridBuild)->Unit(benchmark::kMillisecond);
 void BM_GridSortByDate(benchmark::State &state)
 {
     const auto headers = issuesWithRows(1000, 10, 5000);
-    GoodsIssueDataSource source(headers, {}, {});
+    GoodsIssueDataSource source(headers, {});
     for (auto _ : state) {
         MultiColumnSortProxy proxy;
         proxy.setSourceModel(&source);
