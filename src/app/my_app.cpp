@@ -119,7 +119,6 @@ MyApp::~MyApp()
     api_.client().proxyAuthentication().setPrompt(nullptr);
     proxySignIn_.reset();
     window_.reset(); // pages go first: they refer to everything else
-    forSapWork_.reset();
 }
 
 MyApp::ShownWindow MyApp::showWindowFirst(bool rememberLayout)

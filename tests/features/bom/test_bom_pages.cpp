@@ -80,6 +80,15 @@ class TestBomPages : public QObject, private AppFixture
     {
         return spinUntil([this] { return !app->overlay().isShown(); });
     }
+    // Answers the question before typed work is left, as a user does.
+    bool answerUnsavedQuestion(const char *button)
+    {
+        QDialog *ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
+        if (!ask)
+            return false;
+        QTest::mouseClick(ask->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        return true;
+    }
     // Opens a new bill and types a valid one with one row, as a user would.
     bool typeNewBill()
     {
@@ -309,38 +318,26 @@ private Q_SLOTS:
         // Typed: asked; "No" keeps everything, "Yes" leaves.
         QVERIFY(typeNewBill());
         find<QToolButton>(QStringLiteral("backButton"))->click();
-        QDialog *ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
-        QVERIFY(ask);
-        QTest::mouseClick(
-            ask->findChild<QPushButton *>(QStringLiteral("noButton")), Qt::LeftButton);
+        QVERIFY(answerUnsavedQuestion("noButton"));
         QTest::qWait(50);
         QVERIFY(form());
         QCOMPARE(
             find<QLineEdit>(QStringLiteral("itemCodeBox"))->text(), QStringLiteral("FG-PANDESAL"));
         find<QToolButton>(QStringLiteral("backButton"))->click();
-        ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
-        QVERIFY(ask);
-        QTest::mouseClick(
-            ask->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+        QVERIFY(answerUnsavedQuestion("yesButton"));
         QTRY_VERIFY(!form());
         QVERIFY(saves.isEmpty());
 
         // The pane's "Goods Issue" asks the same; "No" keeps the typed bill.
         QVERIFY(typeNewBill());
         find<QToolButton>(QStringLiteral("goodsIssueItem"))->click();
-        ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
-        QVERIFY(ask);
-        QTest::mouseClick(
-            ask->findChild<QPushButton *>(QStringLiteral("noButton")), Qt::LeftButton);
+        QVERIFY(answerUnsavedQuestion("noButton"));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(form());
         QCOMPARE(
             find<QLineEdit>(QStringLiteral("itemCodeBox"))->text(), QStringLiteral("FG-PANDESAL"));
         find<QToolButton>(QStringLiteral("goodsIssueItem"))->click();
-        ask = waitForModal(QStringLiteral("unsavedChangesDialog"));
-        QVERIFY(ask);
-        QTest::mouseClick(
-            ask->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+        QVERIFY(answerUnsavedQuestion("yesButton"));
         QTRY_VERIFY(!form());
         QTRY_VERIFY(app->window().findChild<QWidget *>(QStringLiteral("goodsIssuePage")));
         QVERIFY(saves.isEmpty());

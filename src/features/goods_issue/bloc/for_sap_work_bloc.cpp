@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 
 using namespace ForSapSelection;
 
@@ -57,7 +58,7 @@ ForSapWorkBloc::ForSapWorkBloc(BaseAPI &api, GoodsIssueQuery first, QObject *par
 {
     ForSapWorkState initial;
     initial.inForce = std::move(first);
-    publish(std::move(initial));
+    emitState(std::move(initial));
     connect(fetch_.get(), &BlocBase::stateChanged, this, &ForSapWorkBloc::onListState);
     connect(update_.get(), &BlocBase::stateChanged, this, &ForSapWorkBloc::onUpdateState);
 }
@@ -87,7 +88,7 @@ void ForSapWorkBloc::add(const ForSapWorkEvent &event)
             } else if constexpr (std::is_same_v<E, SelectionCleared>) {
                 ForSapWorkState next = state();
                 setSelection(next, {});
-                publish(std::move(next));
+                emitState(std::move(next));
             } else if constexpr (std::is_same_v<E, AllMatchingSelected>) {
                 walkAllMatching();
             } else if constexpr (std::is_same_v<E, MatchingWalkCancelled>) {
@@ -97,9 +98,9 @@ void ForSapWorkBloc::add(const ForSapWorkEvent &event)
                 }
             } else if constexpr (std::is_same_v<E, ForSapPageRequested>) {
                 // Pages of the list on screen, whatever else was asked for.
-                load(filtersInForce(inForce.size).withPage(qMax(1, e.page)));
+                load(queryOfFiltersInForce(inForce.size).withPage(qMax(1, e.page)));
             } else if constexpr (std::is_same_v<E, RowsPerPageChosen>) {
-                load(filtersInForce(e.size)); // from the first page
+                load(queryOfFiltersInForce(e.size)); // from the first page
             } else if constexpr (std::is_same_v<E, FiltersApplied>) {
                 load(GoodsIssueQuery::filtered(
                          e.filters.startDate, e.filters.endDate, e.filters.branch, inForce.size),
@@ -109,7 +110,7 @@ void ForSapWorkBloc::add(const ForSapWorkEvent &event)
                 query.size = inForce.size;
                 load(query, true);
             } else if constexpr (std::is_same_v<E, ListReloadRequested>) {
-                load(filtersInForce(inForce.size).withPage(inForce.pageNumber()));
+                reloadInForce();
             } else if constexpr (std::is_same_v<E, SapNumberEntered>) {
                 submitSapNumber(e.text);
             }
@@ -117,13 +118,18 @@ void ForSapWorkBloc::add(const ForSapWorkEvent &event)
         event);
 }
 
-GoodsIssueQuery ForSapWorkBloc::filtersInForce(int size) const
+GoodsIssueQuery ForSapWorkBloc::queryOfFiltersInForce(int size) const
 {
     const GoodsIssueFilters filters = state().filtersInForce();
     GoodsIssueQuery query
         = GoodsIssueQuery::filtered(filters.startDate, filters.endDate, filters.branch, size);
     query.forSap = state().inForce.forSap;
     return query;
+}
+
+void ForSapWorkBloc::reloadInForce()
+{
+    load(queryOfFiltersInForce(state().inForce.size).withPage(state().inForce.pageNumber()));
 }
 
 void ForSapWorkBloc::load(GoodsIssueQuery query, bool clearsSelection)
@@ -168,7 +174,7 @@ void ForSapWorkBloc::onListState()
         break;
     }
     }
-    publish(std::move(next));
+    emitState(std::move(next));
 }
 
 void ForSapWorkBloc::onUpdateState()
@@ -189,10 +195,10 @@ void ForSapWorkBloc::onUpdateState()
                 left << header;
         setSelection(next, std::move(left));
         say(next, ForSapMessage::Kind::notice, update.statusMessage);
-        publish(std::move(next));
+        emitState(std::move(next));
         // The page the user was on; if the recorded issues emptied it, the
         // answer brings the last page that still exists.
-        load(filtersInForce(state().inForce.size).withPage(state().inForce.pageNumber()));
+        reloadInForce();
         return;
     }
     case FormStatus::submissionFailure:
@@ -200,40 +206,29 @@ void ForSapWorkBloc::onUpdateState()
         if (update.mayHaveBeenRecorded)
             setSelection(next, {});
         say(next, ForSapMessage::Kind::error, update.statusMessage);
-        publish(std::move(next));
+        emitState(std::move(next));
         if (update.mayHaveBeenRecorded)
-            load(filtersInForce(state().inForce.size).withPage(state().inForce.pageNumber()));
+            reloadInForce();
         return;
     default: // in progress, or called off: the selection stays for another try
-        publish(std::move(next));
+        emitState(std::move(next));
         return;
     }
 }
 
 void ForSapWorkBloc::tick(qint64 id, bool ticked)
 {
+    // Unticked from the selection, which may hold it from another page;
+    // ticked only from the list on screen.
+    const QList<GoodsIssueHeaderModel> &from = ticked ? state().page.data : state().selection;
+    const auto header = std::find_if(
+        from.cbegin(), from.cend(), [id](const GoodsIssueHeaderModel &h) { return h.id == id; });
+    if (header == from.cend())
+        return;
     ForSapWorkState next = state();
-    if (!ticked) {
-        if (!next.isSelected(id))
-            return;
-        QList<GoodsIssueHeaderModel> selection = next.selection;
-        selection.removeIf([id](const GoodsIssueHeaderModel &h) { return h.id == id; });
-        setSelection(next, std::move(selection));
-        publish(std::move(next));
-        return;
-    }
-    if (next.isSelected(id))
-        return;
-    // Only an issue of the list on screen can be ticked.
-    for (const GoodsIssueHeaderModel &header : next.page.data) {
-        if (header.id == id) {
-            QList<GoodsIssueHeaderModel> selection = next.selection;
-            selection << header;
-            setSelection(next, std::move(selection));
-            publish(std::move(next));
-            return;
-        }
-    }
+    setSelection(
+        next, ticked ? checkRow(next.selection, *header) : uncheckRow(next.selection, *header));
+    emitState(std::move(next));
 }
 
 void ForSapWorkBloc::toggleSelectAll()
@@ -246,7 +241,7 @@ void ForSapWorkBloc::toggleSelectAll()
     setSelection(next,
         next.selectAllState() == SelectAllState::ticked ? removePage(next.selection, page)
                                                         : addPage(next.selection, page));
-    publish(std::move(next));
+    emitState(std::move(next));
 }
 
 void ForSapWorkBloc::setSelection(
@@ -269,11 +264,6 @@ void ForSapWorkBloc::say(ForSapWorkState &next, ForSapMessage::Kind kind, const 
     next.message = ForSapMessage {kind, text, ++messageSerial_};
 }
 
-void ForSapWorkBloc::publish(ForSapWorkState next)
-{
-    emitState(std::move(next));
-}
-
 void ForSapWorkBloc::submitSapNumber(const QString &entered)
 {
     if (!state().canUpdateSap())
@@ -285,21 +275,18 @@ void ForSapWorkBloc::submitSapNumber(const QString &entered)
         // A pasted wall of digits is shortened, so the message stays readable.
         const QString shown = entered.size() > 24 ? entered.left(20) + QChar(0x2026) : entered;
         say(next, ForSapMessage::Kind::error, tr("The SAP number %1 is too large.").arg(shown));
-        publish(std::move(next));
+        emitState(std::move(next));
         return;
     }
     if (sapNumber < 1) {
         say(next, ForSapMessage::Kind::error,
             tr("The SAP number %1 is not valid: SAP document numbers start at 1.").arg(entered));
-        publish(std::move(next));
+        emitState(std::move(next));
         return;
     }
-    QList<qint64> ids;
-    ids.reserve(next.selection.size());
-    for (const GoodsIssueHeaderModel &header : next.selection)
-        ids << *header.id;
-    idsBeingRecorded_ = ids;
-    update_->add(ButtonSubmitted {std::move(ids), sapNumber});
+    // Every selected issue has an id: setSelection keeps no other.
+    idsBeingRecorded_ = *selectedIds(next.selection);
+    update_->add(ButtonSubmitted {idsBeingRecorded_, sapNumber});
 }
 
 QCoro::Task<> ForSapWorkBloc::walkAllMatching()
@@ -315,7 +302,7 @@ QCoro::Task<> ForSapWorkBloc::walkAllMatching()
                "the filters (dates or branch) and try again.")
                 .arg(matching)
                 .arg(mostMatchingAtOnce));
-        publish(std::move(next));
+        emitState(std::move(next));
         co_return;
     }
     walkCancelled_ = false;
@@ -323,7 +310,7 @@ QCoro::Task<> ForSapWorkBloc::walkAllMatching()
     {
         ForSapWorkState next = state();
         next.walk = MatchingWalkProgress {};
-        publish(std::move(next));
+        emitState(std::move(next));
     }
 
     std::optional<MatchingIssues> found;
@@ -335,7 +322,7 @@ QCoro::Task<> ForSapWorkBloc::walkAllMatching()
                       return false;
                   ForSapWorkState next = state();
                   next.walk = MatchingWalkProgress {read, pages};
-                  publish(std::move(next));
+                  emitState(std::move(next));
                   return true;
               });
         found = co_await std::move(gathering);
@@ -347,7 +334,7 @@ QCoro::Task<> ForSapWorkBloc::walkAllMatching()
     ForSapWorkState next = state();
     next.walk.reset();
     if (walkCancelled_ || wasCancelled(failure) || (!failure && !found)) {
-        publish(std::move(next)); // the selection as it was
+        emitState(std::move(next)); // the selection as it was
         co_return;
     }
     if (failure) {
@@ -364,5 +351,5 @@ QCoro::Task<> ForSapWorkBloc::walkAllMatching()
                     .arg(next.selection.size())
                     .arg(found->total));
     }
-    publish(std::move(next));
+    emitState(std::move(next));
 }

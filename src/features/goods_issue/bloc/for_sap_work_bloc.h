@@ -133,7 +133,6 @@ public:
 
     FetchingGoodsIssueBloc &fetchBloc() { return *fetch_; }
     GoodsIssueUpdateSapBloc &updateBloc() { return *update_; }
-    GoodsIssueRepo &repo() { return repo_; }
 
 private:
     struct AskedLoad
@@ -144,14 +143,15 @@ private:
 
     void load(GoodsIssueQuery query, bool clearsSelection = false);
     // The filters in force as their texts, at `size` rows a page.
-    GoodsIssueQuery filtersInForce(int size) const;
+    GoodsIssueQuery queryOfFiltersInForce(int size) const;
+    // The page in force again, as its filters' texts.
+    void reloadInForce();
     void onListState();
     void onUpdateState();
     void tick(qint64 id, bool ticked);
     void toggleSelectAll();
     void submitSapNumber(const QString &text);
     QCoro::Task<> walkAllMatching();
-    void publish(ForSapWorkState next);
     void setSelection(ForSapWorkState &next, QList<GoodsIssueHeaderModel> selection) const;
     void say(ForSapWorkState &next, ForSapMessage::Kind kind, const QString &text);
 

@@ -123,7 +123,7 @@ std::shared_ptr<ForSapWorkBloc> ForSapTab::newWork(AppContext &context)
     first.branch = user ? user->branch.value_or(QString()) : QString();
     if (context.layout)
         first.size = context.layout->rowsPerPage(
-            QStringLiteral("forSap"), first.size, QList<int> {20, 50, 100, 1000});
+            QStringLiteral("forSap"), first.size, rowsPerPageChoices_);
     auto work = std::make_shared<ForSapWorkBloc>(context.repos.api(), first);
     if (context.unsavedWork) {
         std::weak_ptr<ForSapWorkBloc> held = work;
@@ -132,11 +132,15 @@ std::shared_ptr<ForSapWorkBloc> ForSapTab::newWork(AppContext &context)
             return holder && !holder->state().selection.isEmpty();
         });
     }
+    // Kept for the next start once a page size has come into force; only a
+    // change is written, not every state the holder publishes.
     if (LayoutMemory *layout = context.layout)
-        QObject::connect(work.get(), &BlocBase::stateChanged, work.get(), [layout, w = work.get()] {
-            if (w->state().listShown)
-                layout->setRowsPerPage(QStringLiteral("forSap"), w->state().inForce.size);
-        });
+        QObject::connect(work.get(), &BlocBase::stateChanged, work.get(),
+            [layout, w = work.get(), kept = first.size]() mutable {
+                const int size = w->state().inForce.size;
+                if (w->state().listShown && size != kept)
+                    layout->setRowsPerPage(QStringLiteral("forSap"), kept = size);
+            });
     return work;
 }
 
@@ -176,8 +180,6 @@ ForSapTab::~ForSapTab()
 {
     // Views let go of the models before the models go.
     grid_->setModel(nullptr);
-    if (walkProgress_)
-        delete walkProgress_.data();
 }
 
 void ForSapTab::installShortcuts()

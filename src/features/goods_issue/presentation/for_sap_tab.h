@@ -64,7 +64,7 @@ private:
     std::shared_ptr<ForSapWorkBloc> work_;
     OverlayHold listOverlay_;
     OverlayHold updateOverlay_;
-    const QList<int> rowsPerPageChoices_ {20, 50, 100, 1000};
+    static inline const QList<int> rowsPerPageChoices_ {20, 50, 100, 1000};
     int renderedAnswer_ = -1; // the answer the grid's model was made from
     int shownMessage_ = 0; // the serial of the last message shown
     bool userSizedPanels_ = false;
