@@ -348,24 +348,22 @@ private Q_SLOTS:
     void responsiveBreakpoints_data()
     {
         QTest::addColumn<double>("width");
-        QTest::addColumn<double>("layoutWidth");
-        QTest::addColumn<double>("scale");
-        QTest::newRow("below minimum") << 400.0 << 450.0 << 400.0 / 450;
-        QTest::newRow("mobile reflows") << 755.0 << 755.0 << 1.0;
-        QTest::newRow("tablet scales") << 900.0 << 800.0 << 900.0 / 800;
-        QTest::newRow("second tablet") << 1100.0 << 1000.0 << 1.1;
-        QTest::newRow("desktop reflows") << 1300.0 << 1300.0 << 1.0;
-        QTest::newRow("4K scales") << 3000.0 << 2460.0 << 3000.0 / 2460;
+        QTest::addColumn<QString>("breakpoint");
+        QTest::newRow("minimum window") << 755.0 << "MOBILE";
+        QTest::newRow("first tablet") << 800.0 << "TABLET";
+        QTest::newRow("second tablet") << 1100.0 << "TABLET";
+        QTest::newRow("desktop") << 1300.0 << "DESKTOP";
+        QTest::newRow("4K") << 3000.0 << "4K";
     }
 
+    // Every width reflows at scale 1; the breakpoint is only named.
     void responsiveBreakpoints()
     {
         QFETCH(double, width);
-        QFETCH(double, layoutWidth);
-        QFETCH(double, scale);
+        QFETCH(QString, breakpoint);
         const ResponsiveLayout layout = ResponsiveLayout::forWidth(width);
-        QCOMPARE(layout.layoutWidth, layoutWidth);
-        QCOMPARE(layout.scale, scale);
+        QCOMPARE(layout.layoutWidth, width);
+        QCOMPARE(QString::fromLatin1(layout.breakpointName), breakpoint);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "await.h"
+#include "cut_texts.h"
 #include "data/auth/auth_repo.h"
 #include "data/storage/local_storage_repo.h"
 #include "demo_client.h"
@@ -110,6 +111,55 @@ private Q_SLOTS:
         awaitTask(reopened.init());
         QVERIFY(!reopened.read(LocalStorageRepo::userDataKey));
         QVERIFY(!reopened.read(LocalStorageRepo::accessTokenKey));
+    }
+
+    // The screens an office uses, at every width from the window's minimum
+    // to a 4K screen: no label, button, tab or column title is cut.
+    void nothingCutAtAnyWidth()
+    {
+        DemoServerProcess server;
+        QVERIFY(server.isReady());
+        DemoClient client(HttpClientSettings::forServer(server.url()), service);
+        MyApp &app = *client.app;
+        QWidget &window = app.window();
+        window.show();
+        const QList<int> widths {755, 799, 800, 999, 1000, 1199, 1200, 1366, 1920, 2460};
+        QStringList found;
+        const auto walk = [&](const QString &screen) {
+            for (int width : widths) {
+                window.resize(width, 768);
+                QTRY_COMPARE(window.width(), width);
+                QTest::qWait(30); // the grids fit their columns after the layout settles
+                for (const QString &text : cutTexts(&window))
+                    found << QStringLiteral("%1 at %2: %3").arg(screen).arg(width).arg(text);
+            }
+        };
+        walk(QStringLiteral("sign-in"));
+        client.signIn(QStringLiteral("demo"), QStringLiteral("demo"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<ForSapTab *>(), 10000);
+        ForSapTab *tab = window.findChild<ForSapTab *>();
+        QTRY_COMPARE_WITH_TIMEOUT(tab->fetchBloc().state().status, FetchingStatus::success, 10000);
+        QAbstractItemModel *grid
+            = client.find<QTableView>(QStringLiteral("goodsIssueGrid"))->model();
+        grid->setData(grid->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        grid->setData(grid->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+        QTRY_VERIFY(!app.overlay().isShown());
+        walk(QStringLiteral("For SAP"));
+        client.find<QTabBar>(QStringLiteral("goodsIssueTabs"))->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(client.find<QTableView>(QStringLiteral("postedIssuesGrid")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.overlay().isShown(), 10000);
+        walk(QStringLiteral("Done"));
+        QTest::mouseClick(client.find<QToolButton>(QStringLiteral("bomItem")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(client.find<QTableView>(QStringLiteral("bomsTable")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.overlay().isShown(), 10000);
+        walk(QStringLiteral("Bills of Materials"));
+        QTest::mouseClick(client.find<QToolButton>(QStringLiteral("signOutItem")), Qt::LeftButton);
+        QDialog *question = waitForModal(QStringLiteral("signOutUnsavedDialog")); // issues ticked
+        QVERIFY(question);
+        QTest::mouseClick(
+            question->findChild<QPushButton *>(QStringLiteral("yesButton")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(app.router().topLevelStack(), QStringList {Routes::login}, 5000);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void certificateForAnotherName()

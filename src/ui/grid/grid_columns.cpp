@@ -4,11 +4,29 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <cmath>
 
 namespace {
 
 constexpr int narrowestColumn = 40;
+
+// The width a header needs to show its whole title: the text, the style's
+// margins and, on the sorted column only, the sort arrow.
+int titleWidth(const QHeaderView *header, int section)
+{
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    const QString text = header->model()
+        ? header->model()->headerData(section, Qt::Horizontal).toString()
+        : QString();
+    int width = header->fontMetrics().horizontalAdvance(text) + 2 * margin + 2;
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+        width += header->fontMetrics().height() + margin;
+    return qMax(narrowestColumn, width);
+}
 
 template <typename Column>
 void applyColumnList(
@@ -29,7 +47,7 @@ void applyColumnList(
             [&columns, header](int index, int, int newSize) {
                 // A stretching column follows the view, not the user.
                 if (index >= columns.size() || header->property("autoSizing").toBool()
-                    || header->sectionResizeMode(index) == QHeaderView::Stretch)
+                    || index == header->property("stretchColumn").toInt())
                     return;
                 columns[index].width = newSize;
                 QVariantList natural = header->property("naturalWidths").toList();
@@ -41,6 +59,9 @@ void applyColumnList(
                     header->setProperty("automaticWidths", automatic);
                 }
             });
+        // The sorted column's title makes room for the arrow.
+        QObject::connect(header, &QHeaderView::sortIndicatorChanged, header,
+            [header] { fitColumnsToView(header); });
     }
     if (stretchColumn >= 0 && stretchColumn < header->count())
         header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
@@ -102,48 +123,57 @@ void fitColumnsToView(QHeaderView *header)
         for (int i = 0; i < natural.size() && i < header->count(); ++i)
             if (i != stretch)
                 header->resizeSection(i,
-                    automatic[i].toBool() ? qMax(narrowestColumn, left / qMax(1, sharing))
+                    automatic[i].toBool() ? qMax(titleWidth(header, i), left / qMax(1, sharing))
                                           : natural[i].toInt());
         header->setProperty("autoSizing", false);
         return;
     }
     QList<int> widths;
-    QList<int> floors; // what a column's cells need; below that only as a last resort
+    QList<int> floors; // what a column's title and cells need: never less
     int total = 0;
     for (int i = 0; i < natural.size(); ++i) {
+        const int title = i < header->count() ? titleWidth(header, i) : narrowestColumn;
         // The stretching column needs room too, though not its whole text.
-        const int width = i == stretch ? qMin(natural[i].toInt(), 60) : natural[i].toInt();
+        const int width
+            = i == stretch ? qMax(title, qMin(natural[i].toInt(), 60)) : natural[i].toInt();
+        const bool givesWay = automatic[i].toBool() && i != stretch;
+        floors.append(givesWay ? qMin(width, qMax(title, content[i].toInt())) : width);
         widths.append(width);
-        floors.append(automatic[i].toBool() && i != stretch
-                ? qBound(narrowestColumn, content[i].toInt(), width)
-                : width);
         total += width;
     }
     // Columns the user did not size give way so the grid needs no sideways
-    // scrolling: first their headers' extra width, then evenly.
+    // scrolling, but only what neither their title nor their cells need:
+    // narrower than that the grid scrolls sideways instead of cutting an
+    // item code or a date.
     int excess = total - view->viewport()->width();
-    for (int pass = 0; pass < 2 && excess > 0; ++pass) {
-        int room = 0;
-        for (int i = 0; i < widths.size(); ++i)
-            room += pass == 0 ? widths[i] - floors[i]
-                              : (floors[i] != widths[i] || !automatic[i].toBool() || i == stretch
-                                      ? 0
-                                      : widths[i] - narrowestColumn);
-        if (room <= 0)
-            continue;
+    int room = 0;
+    for (int i = 0; i < widths.size(); ++i)
+        room += widths[i] - floors[i];
+    if (excess > 0 && room > 0) {
         const double share = qMin(1.0, double(excess) / room);
         for (int i = 0; i < widths.size(); ++i) {
-            const int give = pass == 0
-                ? widths[i] - floors[i]
-                : (automatic[i].toBool() && i != stretch ? widths[i] - narrowestColumn : 0);
+            const int give = widths[i] - floors[i];
             const int taken = qMin(give, int(std::ceil(give * share)));
             widths[i] -= taken;
             excess -= taken;
         }
     }
+    if (stretch >= 0 && stretch < header->count()) {
+        // A stretching column shrinks to the header's minimum, which could
+        // cut its title: when nothing is left over it keeps its own width.
+        const QHeaderView::ResizeMode mode
+            = excess > 0 ? QHeaderView::Interactive : QHeaderView::Stretch;
+        if (header->sectionResizeMode(stretch) != mode) {
+            header->setProperty("autoSizing", true);
+            header->setSectionResizeMode(stretch, mode);
+            header->setProperty("autoSizing", false);
+        }
+        if (mode == QHeaderView::Interactive)
+            widths[stretch] = qMax(widths[stretch], floors[stretch]);
+    }
     header->setProperty("autoSizing", true);
     for (int i = 0; i < widths.size() && i < header->count(); ++i)
-        if (i != stretch)
+        if (header->sectionResizeMode(i) != QHeaderView::Stretch)
             header->resizeSection(i, widths[i]);
     header->setProperty("autoSizing", false);
 }

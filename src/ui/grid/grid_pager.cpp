@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int maxPageButtons = 5;
-constexpr int navButtonSize = 40;
+constexpr int navButtonSize = 50;
 constexpr int pageButtonSize = 50;
 constexpr int spacing = 4;
 
@@ -152,13 +152,20 @@ int GridPager::shownPage() const
 
 int GridPager::widthFor(int pageButtons, bool withPageLabel, bool withRowsLabel) const
 {
-    int width = 4 * navButtonSize + 3 * spacing + 12 + rowsPerPageBox_->sizeHint().width();
-    width += pageButtons * (pageButtonSize + spacing);
-    if (withPageLabel)
-        width += pageLabel_->sizeHint().width() + spacing;
-    if (withRowsLabel)
-        width += rowsLabel_->sizeHint().width() + spacing;
-    return width;
+    // Every gap the layout may put spacing in, the stretch and the fixed
+    // 12 px before the rows box included, so no text ends up squeezed.
+    int widgets = 4 + pageButtons + 1;
+    int width = 4 * navButtonSize + 12 + rowsPerPageBox_->sizeHint().width();
+    width += pageButtons * pageButtonSize;
+    if (withPageLabel) {
+        width += pageLabel_->sizeHint().width();
+        ++widgets;
+    }
+    if (withRowsLabel) {
+        width += rowsLabel_->sizeHint().width();
+        ++widgets;
+    }
+    return width + (widgets + 1) * spacing;
 }
 
 QSize GridPager::minimumSizeHint() const

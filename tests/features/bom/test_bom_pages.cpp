@@ -196,6 +196,26 @@ private Q_SLOTS:
             find<QPushButton>(QStringLiteral("submitButton"))->text(), QStringLiteral("Update"));
     }
 
+    // A cell's text can be selected and copied; what is typed there goes nowhere.
+    void cellTextIsSelectableNotEditable()
+    {
+        auto *view = find<QTableView>(QStringLiteral("bomsTable"));
+        const QModelIndex cell = list()->index(0, 3);
+        const QString shown = cell.data().toString();
+        const QRect rect = view->visualRect(cell);
+        // As a mouse double click arrives: a click, then the second press.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        auto *text = view->findChild<QLineEdit *>(QStringLiteral("selectableCellText"));
+        QTRY_VERIFY(text && text->isVisible());
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(text->selectedText(), shown);
+        QTest::keyClicks(text, QStringLiteral("99"));
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(list()->index(0, 3).data().toString(), shown);
+        QVERIFY(!form()); // no editor opened either
+    }
+
     void newBillFromEmptyFormToSavedList()
     {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("newButton")), Qt::LeftButton);
@@ -416,6 +436,16 @@ private Q_SLOTS:
         QTest::mouseClick(find<QToolButton>(QStringLiteral("bomItem")), Qt::LeftButton);
         QTRY_VERIFY(find<QWidget>(QStringLiteral("billOfMaterialsPage")));
         QTRY_COMPARE(list()->rowCount(), 10);
+        // The marker slides to the chosen item, 12 px from the pane's edge,
+        // and stays clear of the item's icon.
+        auto *pane = find<QWidget>(QStringLiteral("navigationPane"));
+        auto *marker = find<QWidget>(QStringLiteral("selectionIndicator"));
+        auto *item = find<QToolButton>(QStringLiteral("bomItem"));
+        const QRect itemRect(item->mapTo(pane, QPoint(0, 0)), item->size());
+        QTRY_COMPARE(marker->geometry().top(), itemRect.top() + 10);
+        QCOMPARE(marker->geometry().left(), 12);
+        const int iconLeft = itemRect.left() + (item->width() - item->iconSize().width()) / 2;
+        QVERIFY2(marker->geometry().right() < iconLeft, qPrintable(QString::number(iconLeft)));
     }
 
     void existingBillUpdatesWithRemovedRows()

@@ -312,7 +312,7 @@ private Q_SLOTS:
         };
 
         loadFault = CannedReply::silent();
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("nextPageButton")), Qt::LeftButton);
         QVERIFY(escapeWhileVeiled());
         screenAsBefore();
 
@@ -323,7 +323,7 @@ private Q_SLOTS:
 
         // The next call goes through as usual.
         loadFault.reset();
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("nextPageButton")), Qt::LeftButton);
         QVERIFY(settle());
         QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-41"));
         QCOMPARE(pager->currentPage(), 2);
@@ -716,7 +716,9 @@ private Q_SLOTS:
 
     void pageSizeGoesBackToTheFirstPage()
     {
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("nextPageButton")), Qt::LeftButton);
+        QVERIFY(settle());
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("nextPageButton")), Qt::LeftButton);
         QVERIFY(settle());
         auto *sizes = find<QComboBox>(QStringLiteral("rowsPerPageBox"));
         f->server->clearRequests();
@@ -1384,7 +1386,7 @@ void TestForSapTab::pagingShowsEveryIssue()
     Q_EMIT sizes->activated(1);
     QVERIFY(settle());
     QCOMPARE(grid()->rowCount(), 50);
-    QTest::mouseClick(find<QPushButton>(QStringLiteral("pageButton3")), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("lastPageButton")), Qt::LeftButton);
     QVERIFY(settle());
     QCOMPARE(grid()->index(0, 1).data().toString(), QStringLiteral("GI-101"));
     auto *view = find<QTableView>(QStringLiteral("goodsIssueGrid"));
@@ -1637,13 +1639,15 @@ void TestForSapTab::datePickerTakesTheHighlightedDay()
 void TestForSapTab::fitsTheScreensOfficesHave_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("office laptop") << QSize(1366, 768);
-    QTest::newRow("minimum") << QSize(755, 545);
+    QTest::addColumn<bool>("gridsMayScrollSideways"); // rather than cut a column's title
+    QTest::newRow("office laptop") << QSize(1366, 768) << false;
+    QTest::newRow("minimum") << QSize(755, 545) << true;
 }
 
 void TestForSapTab::fitsTheScreensOfficesHave()
 {
     QFETCH(QSize, size);
+    QFETCH(bool, gridsMayScrollSideways);
     app->window().resize(size);
     QTRY_COMPARE(app->window().size(), size);
     QTest::qWait(50);
@@ -1657,7 +1661,8 @@ void TestForSapTab::fitsTheScreensOfficesHave()
         QVERIFY2(window.contains(shown), name);
     }
     for (auto *bar : app->window().findChildren<QScrollBar *>())
-        QVERIFY2(!(bar->orientation() == Qt::Horizontal && bar->isVisible()),
+        QVERIFY2(
+            gridsMayScrollSideways || !(bar->orientation() == Qt::Horizontal && bar->isVisible()),
             qPrintable(bar->parentWidget()->parentWidget()->objectName()));
     // The grid takes about six tenths of the panels.
     auto *panels = find<QSplitter>(QStringLiteral("forSapSplitter"));

@@ -9,6 +9,7 @@
 #include "ui/dialogs/custom_dialog_box.h"
 #include "ui/grid/grid_columns.h"
 #include "ui/grid/grid_pager.h"
+#include "ui/grid/selectable_text_delegate.h"
 #include "ui/router/app_router.h"
 #include "ui/shell/layout_memory.h"
 #include "ui/shell/loading_overlay.h"
@@ -79,6 +80,10 @@ BillOfMaterialsPage::BillOfMaterialsPage(AppContext &context, QWidget *parent)
     grid_->setAccessibleDescription(tr("Enter on the item code opens that bill of materials"));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The cells' text can be selected and copied with the mouse.
+    grid_->setItemDelegate(new SelectableTextDelegate(grid_));
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+        | QAbstractItemView::EditKeyPressed);
     grid_->setCellAction(
         0,
         [this](const QModelIndex &index) {

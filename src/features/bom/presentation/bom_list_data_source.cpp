@@ -59,6 +59,12 @@ int BomListDataSource::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(BomListTableSettings::columnName().size());
 }
 
+Qt::ItemFlags BomListDataSource::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsEditable : flags;
+}
+
 QVariant BomListDataSource::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= page_.size())

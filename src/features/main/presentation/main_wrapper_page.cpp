@@ -136,8 +136,9 @@ void NavigationPane::setOpen(bool open)
 
 QRect NavigationPane::indicatorGeometryFor(const QToolButton *item) const
 {
+    // 12 px from the pane's edge, 10 px below the item's top.
     const QPoint topLeft = item->mapTo(this, QPoint(0, 0));
-    return QRect(topLeft.x() + 2, topLeft.y() + 10, 3, qMax(4, item->height() - 20));
+    return QRect(12, topLeft.y() + 10, 3, qMax(4, item->height() - 20));
 }
 
 void NavigationPane::select(QToolButton *item)

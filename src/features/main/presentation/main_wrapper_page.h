@@ -32,7 +32,7 @@ public:
     bool isOpen() const { return open_; }
     void select(QToolButton *item);
 
-    static constexpr int compactWidth = 48;
+    static constexpr int compactWidth = 52; // room for the marker beside the icons
     static constexpr int openWidth = 250;
 
 protected:
