@@ -6,6 +6,7 @@
 // checked and passed over, and once with its goods issues read:
 //   large_answer [MEGABYTES] [--chunked]
 // prints "answer <bytes> parsed_peak <bytes> loaded_peak <bytes> issues <n>".
+#include "core/json/json_reader.h"
 #include "data/http/http_client.h"
 #include "features/goods_issue/data/goods_issue_models.h"
 

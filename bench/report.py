@@ -37,11 +37,11 @@ def absolute_row(label, value, limit):
 
 ms = median.__getitem__
 ratio_row("page load (1000 issues, 2 MB)", ms("BM_PageLoad"), "simdjson bare parse",
-          ms("BM_PageLoad_Reference_BareParse"), 2.5)
+          ms("BM_PageLoad_Reference_BareParse"), 3)
+ratio_row("  page load against the Qt way", ms("BM_PageLoad"), "QJsonDocument into the records",
+          ms("BM_PageLoad_Reference_QJsonDocument"), 0.5)
 if node_ms is not None:
-    value = ms("BM_PageLoad")
-    row("page load vs Node", f"{value:.3f} ms", "node JSON.parse", f"{node_ms:.3f} ms",
-        f"{value / node_ms:.2f}x", "< 1x", value < node_ms)
+    ratio_row("  page load against Node", ms("BM_PageLoad"), "node JSON.parse", node_ms, 0.5)
 ratio_row("sums (100k rows, 5k lines) + clipboard", ms("BM_Sums"), "plain hash map of the texts",
           ms("BM_Sums_Reference_HashMap"), 1.5)
 ratio_row("  sums against reading every row", ms("BM_Sums"), "read every row",

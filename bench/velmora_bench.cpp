@@ -8,8 +8,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <simdjson.h>
 #include <string>
 #include <unordered_map>
@@ -123,6 +127,113 @@ void BM_PageLoad_Reference_BareParse(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_PageLoad_Reference_BareParse)->Unit(benchmark::kMillisecond);
+
+// The same page into the same records the way most Qt clients read JSON: a
+// QJsonDocument built whole, then walked.
+std::optional<qint64> intAt(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isDouble() ? std::optional(value.toInteger()) : std::nullopt;
+}
+
+std::optional<double> doubleAt(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
+}
+
+std::optional<QString> textAt(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+Utf8Code codeAt(const QJsonObject &object, QLatin1StringView key)
+{
+    Utf8Code code;
+    const QJsonValue value = object.value(key);
+    if (value.isString())
+        code.assign(value.toString().toStdString());
+    return code;
+}
+
+std::optional<DateTime> dateAt(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? DateTime::parseIso8601(value.toString()) : std::nullopt;
+}
+
+PaginatedResultGoodsIssue readWithQJsonDocument(const QByteArray &bytes)
+{
+    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+    PaginatedResultGoodsIssue page;
+    const QJsonArray issues = root.value(QLatin1StringView("data")).toArray();
+    page.data.reserve(issues.size());
+    for (const QJsonValue &issueValue : issues) {
+        const QJsonObject issue = issueValue.toObject();
+        GoodsIssueHeaderModel header;
+        header.id = intAt(issue, QLatin1StringView("id"));
+        header.series = intAt(issue, QLatin1StringView("series"));
+        header.objtype = intAt(issue, QLatin1StringView("objtype"));
+        header.seriescode = textAt(issue, QLatin1StringView("seriescode"));
+        header.transnumber = intAt(issue, QLatin1StringView("transnumber"));
+        header.transdate = dateAt(issue, QLatin1StringView("transdate"));
+        header.reference = textAt(issue, QLatin1StringView("reference"));
+        header.docstatus = textAt(issue, QLatin1StringView("docstatus"));
+        header.prodOrderId = intAt(issue, QLatin1StringView("prod_order_id"));
+        header.sapNumber = intAt(issue, QLatin1StringView("sap_number"));
+        header.remarks = textAt(issue, QLatin1StringView("remarks"));
+        header.createdBy = intAt(issue, QLatin1StringView("created_by"));
+        header.updatedBy = intAt(issue, QLatin1StringView("updated_by"));
+        header.canceledBy = intAt(issue, QLatin1StringView("canceled_by"));
+        header.dateCreated = dateAt(issue, QLatin1StringView("date_created"));
+        header.dateCanceled = dateAt(issue, QLatin1StringView("date_canceled"));
+        header.dateUpdated = dateAt(issue, QLatin1StringView("date_updated"));
+        header.confirmedBy = intAt(issue, QLatin1StringView("confirmed_by"));
+        header.dateConfirmed = dateAt(issue, QLatin1StringView("date_confirmed"));
+        const QJsonValue confirm = issue.value(QLatin1StringView("confirm"));
+        if (confirm.isBool())
+            header.confirm = confirm.toBool();
+        header.hashedId = textAt(issue, QLatin1StringView("hashed_id"));
+        const QJsonArray rowValues = issue.value(QLatin1StringView("issue_row")).toArray();
+        QList<GoodsIssueRowModel> rows;
+        rows.reserve(rowValues.size());
+        for (const QJsonValue &rowValue : rowValues) {
+            const QJsonObject object = rowValue.toObject();
+            GoodsIssueRowModel row;
+            row.id = intAt(object, QLatin1StringView("id"));
+            row.docId = intAt(object, QLatin1StringView("doc_id"));
+            row.itemCode = codeAt(object, QLatin1StringView("item_code"));
+            row.quantity = doubleAt(object, QLatin1StringView("quantity"));
+            row.whsecode = codeAt(object, QLatin1StringView("whsecode"));
+            row.uom = codeAt(object, QLatin1StringView("uom"));
+            row.invQty = doubleAt(object, QLatin1StringView("inv_qty"));
+            row.invUom = codeAt(object, QLatin1StringView("inv_uom"));
+            rows.append(std::move(row));
+        }
+        header.setIssueRow(std::move(rows));
+        page.data.append(std::move(header));
+    }
+    const QJsonObject pagination = root.value(QLatin1StringView("pagination")).toObject();
+    page.pagination = PaginationModel {intAt(pagination, QLatin1StringView("next_page")),
+        intAt(pagination, QLatin1StringView("per_page")),
+        intAt(pagination, QLatin1StringView("total")).value_or(0),
+        intAt(pagination, QLatin1StringView("pages")).value_or(0),
+        intAt(pagination, QLatin1StringView("current_page")).value_or(0)};
+    return page;
+}
+
+void BM_PageLoad_Reference_QJsonDocument(benchmark::State &state)
+{
+    const QByteArray &bytes = page();
+    for (auto _ : state) {
+        const PaginatedResultGoodsIssue result = readWithQJsonDocument(bytes);
+        GoodsIssueDataSource source(result.data, {});
+        benchmark::DoNotOptimize(source.rowCount());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_PageLoad_Reference_QJsonDocument)->Unit(benchmark::kMillisecond);
 
 // 2. Sums: 100,000 selected rows over 5,000 lines, plus the clipboard text.
 void BM_Sums(benchmark::State &state)
@@ -286,6 +397,13 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "--write-page") {
         QFile out(QString::fromLocal8Bit(argv[2]));
         return out.open(QIODevice::WriteOnly) && out.write(page()) == page().size() ? 0 : 1;
+    }
+    // The references read the same records, or the comparison says nothing.
+    const PaginatedResultGoodsIssue ours = JsonText(page()).read(
+        [](JsonValue root) { return PaginatedResultGoodsIssue::fromJson(root); });
+    if (readWithQJsonDocument(page()) != ours) {
+        std::fprintf(stderr, "the QJsonDocument reference reads other records than the client\n");
+        return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

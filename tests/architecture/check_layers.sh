@@ -35,6 +35,23 @@ while IFS= read -r file; do
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done < <(find core data ui features app -name '*.h' -o -name '*.cpp' | sort)
 
+# The JSON parser (simdjson.h, 31,000 lines) is compiled only where JSON is
+# read: core/json and the record readers' sources. A header that brings it
+# in would compile it into every screen that includes that header.
+parser_headers='#include ("core/json/json_reader.h"|"data/master_data/record_list_reading.h"|<simdjson.h>)'
+while IFS= read -r file; do
+    case $file in
+        core/json/*) continue ;;
+        data/master_data/record_list_reading.h) continue ;;
+        *.h | ui/* | app/* | features/*/bloc/* | features/*/presentation/*) ;;
+        *) continue ;;
+    esac
+    if grep -Eq "^$parser_headers" "$file"; then
+        echo "$file includes the JSON parser: only core/json and record readers' sources may"
+        failures=$((failures + 1))
+    fi
+done < <(find core data ui features app -name '*.h' -o -name '*.cpp' | sort)
+
 if ((failures > 0)); then
     echo "$failures include(s) cross the layers (see docs/ARCHITECTURE.md)"
     exit 1

@@ -2,6 +2,7 @@
 #include "data/auth/auth_user_model.h"
 #include "data/http/api_exception.h"
 #include "data/master_data/master_data_repos.h"
+#include "data/master_data/record_list_reading.h"
 #include "demo_server_process.h"
 #include "features/bom/data/bom_model.h"
 #include "features/goods_issue/data/goods_issue_models.h"

@@ -68,8 +68,7 @@ inline QStringList cutTexts(const QWidget *root)
             for (int i = 0; i < header->count(); ++i) {
                 if (header->isSectionHidden(i) || header->sectionSize(i) == 0)
                     continue;
-                const QString title
-                    = header->model()->headerData(i, Qt::Horizontal).toString();
+                const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
                 if (header->fontMetrics().horizontalAdvance(title) + 2 * margin
                     > header->sectionSize(i))
                     cut << where + QStringLiteral(" column: ") + title;

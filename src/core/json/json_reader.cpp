@@ -51,18 +51,6 @@ SpareParser &spareParser()
     return spare;
 }
 
-// Whether a key or string, from the byte after its opening quote, holds an
-// escape. The text's index guarantees the closing quote is there.
-bool holdsEscape(const char *raw)
-{
-    for (;; ++raw) {
-        if (*raw == '\\')
-            return true;
-        if (*raw == '"')
-            return false;
-    }
-}
-
 const char *describeNumber(number_type type)
 {
     return type == number_type::floating_point_number ? "a decimal number" : "an integer";
@@ -107,44 +95,12 @@ simdjson::ondemand::number readNumber(simdjson::ondemand::value &value)
     return number;
 }
 
-bool onlySpaceFrom(const char *at, const char *end)
-{
-    for (; at < end; ++at)
-        if (*at != ' ' && *at != '\n' && *at != '\r' && *at != '\t')
-            return false;
-    return true;
-}
-
-// Most numbers in an answer are short: an id, a count, a quantity with a few
-// decimals. Those are read here from the text as JSON writes them, exactly
-// as simdjson would read them; not read for anything else (longer, with an
-// exponent, or malformed), which simdjson then reads and judges. The token
-// runs up to the next structural character, so it may end in white space.
-// Inlined, its answer in registers: a result left in memory and read back at
-// once stalls on the bytes just stored.
-[[gnu::always_inline]] inline json_plain::ShortNumber readShortNumber(std::string_view token)
-{
-    const char *at = token.data();
-    json_plain::ShortNumber number = json_plain::readShortNumber(at);
-    number.read = number.read && onlySpaceFrom(at, token.data() + token.size());
-    return number;
-}
-
 void checkNull(simdjson::ondemand::value &value)
 {
     bool isNull = false;
     checkJson(value.is_null().get(isNull));
     if (!isNull)
         throw JsonSyntaxError(simdjson::N_ATOM_ERROR);
-}
-
-// The string's bytes between its quotes when it holds no escape, which is
-// nearly always: read where they lie, with no copy into the parser's buffer.
-// A view without data when it holds one. (Not an optional: one made and read
-// at once costs a stalled load of the bytes just written.)
-std::string_view plainString(simdjson::ondemand::value &value)
-{
-    return json_plain::plainText(value.raw_json_token().data());
 }
 
 // A date-time is a short ASCII text: it is widened on the stack instead of
@@ -174,53 +130,6 @@ QByteArray padded(QByteArray bytes)
 
 } // namespace
 
-namespace json_plain {
-
-Read readBool(const char *&at, bool &value)
-{
-    if (matchesWord(at, "true")) {
-        at += 4;
-        value = true;
-        return Read::value;
-    }
-    if (std::memcmp(at, "false", 5) == 0) {
-        at += 5;
-        value = false;
-        return Read::value;
-    }
-    return readNull(at) ? Read::null : Read::unread;
-}
-
-Read readDateTime(const char *&at, std::optional<DateTime> &value)
-{
-    std::string_view text;
-    const Read read = readString(at, text);
-    if (read == Read::null)
-        value = std::nullopt;
-    else if (read == Read::value && !(value = dateTimeFromUtf8(text)))
-        return Read::unread;
-    return read;
-}
-
-bool skipScalar(const char *&at)
-{
-    std::string_view text;
-    bool flag;
-    double number;
-    return readString(at, text) != Read::unread || readBool(at, flag) != Read::unread
-        || readDouble(at, number) != Read::unread;
-}
-
-} // namespace json_plain
-
-size_t json_detail::findPlainKey(const char *raw, const JsonKey *const *keys, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (keys[i]->matchesRaw(raw))
-            return i;
-    return count;
-}
-
 void json_detail::skipValue(simdjson::ondemand::value &value)
 {
     json_type type;
@@ -245,8 +154,7 @@ void json_detail::skipValue(simdjson::ondemand::value &value)
             for (auto member : object) {
                 checkJson(member.error());
                 simdjson::ondemand::field &field = member.value_unsafe();
-                if (holdsEscape(field.key().raw()))
-                    checkJson(field.unescaped_key().error());
+                checkJson(field.unescaped_key().error());
                 skipValue(field.value());
             }
         }
@@ -255,8 +163,7 @@ void json_detail::skipValue(simdjson::ondemand::value &value)
         readNumber(value);
         break;
     case json_type::string:
-        if (!plainString(value).data())
-            checkJson(value.get_string().error());
+        checkJson(value.get_string().error());
         break;
     case json_type::boolean:
         checkJson(value.get_bool().error());
@@ -327,20 +234,13 @@ void JsonValue::skip()
 }
 
 size_t json_detail::findKey(
-    simdjson::ondemand::field &field, const JsonKey *const *keys, size_t count)
+    simdjson::ondemand::field &field, const std::string_view *keys, size_t count, size_t next)
 {
-    const char *raw = field.key().raw();
-    for (size_t i = 0; i < count; ++i)
-        if (keys[i]->matchesRaw(raw))
-            return i;
-    if (holdsEscape(raw)) {
-        std::string_view key;
-        checkJson(field.unescaped_key().get(key));
-        for (size_t i = 0; i < count; ++i)
-            if (keys[i]->text() == key)
-                return i;
-    }
-    return count;
+    std::string_view key;
+    checkJson(field.unescaped_key().get(key));
+    if (next < count && keys[next] == key)
+        return next;
+    return size_t(std::find(keys, keys + count, key) - keys);
 }
 
 void json_detail::failMissing(const char *what, std::string_view key)
@@ -387,14 +287,6 @@ bool JsonField::readInt(qint64 &value)
         return false;
     if (type_ != json_type::number)
         fail("an integer", describeType(type_));
-    const json_plain::ShortNumber shortNumber = readShortNumber(value_.raw_json_token());
-    if (shortNumber.read) [[likely]] {
-        if (shortNumber.fractionDigits > 0)
-            fail("an integer", "a decimal number");
-        const auto digits = qint64(shortNumber.digits);
-        value = shortNumber.negative ? -digits : digits;
-        return true;
-    }
     const simdjson::ondemand::number number = readNumber(value_);
     switch (number.get_number_type()) {
     case number_type::signed_integer:
@@ -414,11 +306,6 @@ bool JsonField::readDouble(double &value)
         return false;
     if (type_ != json_type::number)
         fail("a number", describeType(type_));
-    const json_plain::ShortNumber shortNumber = readShortNumber(value_.raw_json_token());
-    if (shortNumber.read) [[likely]] {
-        value = json_plain::shortNumberValue(shortNumber);
-        return true;
-    }
     value = readNumber(value_).as_double();
     return true;
 }
@@ -429,11 +316,7 @@ bool JsonField::readUtf8(std::string_view &text)
         return false;
     if (type_ != json_type::string)
         fail("a string", describeValue(value_));
-    // Most texts hold no escape: they are read where they stand in the
-    // answer, with no copy into the parser's buffer.
-    text = plainString(value_);
-    if (!text.data()) [[unlikely]]
-        checkJson(value_.get_string().get(text));
+    checkJson(value_.get_string().get(text));
     return true;
 }
 
@@ -513,53 +396,166 @@ std::optional<simdjson::ondemand::array> JsonField::optionalArray()
     return array;
 }
 
+namespace {
+
+// The text of a root object that holds a long list under one key, cut into
+// slices of whole elements. Each slice becomes a small text of its own
+// ({"key":[elements]}), so the parser's index covers one slice at a time, not
+// the whole answer; the bytes of the slices already read are given back to
+// the system. It only finds where elements begin and end (strings passed
+// over whole, brackets counted); reading them is the parser's. The first key
+// of the root that is the list's, written without escapes, is the one
+// sliced; any other text is not found (and read whole).
+class JsonListSlices
+{
+public:
+    JsonListSlices(QByteArray &text, std::string_view key, qsizetype sliceBytes);
+
+    bool found() const { return open_ >= 0; }
+    // The next slice's text, false after the last. Throws JsonSyntaxError
+    // where the list's elements cannot be told apart.
+    bool next(QByteArray &slice);
+    // The slice last given has been read: its bytes are not needed again.
+    void done();
+    // The text with the list left empty, to read the rest of the root.
+    QByteArray rest() const;
+    // The text from where the reading stopped: the root up to the list, and
+    // from the first element not yet read to the end.
+    QByteArray unread() const;
+
+private:
+    // Where the value starting at `at` ends, or -1 where the text ends first.
+    qsizetype endOfValue(qsizetype at) const;
+    qsizetype skipSpace(qsizetype at) const;
+
+    QByteArray &text_;
+    std::string_view key_;
+    qsizetype sliceBytes_;
+    bool ownsText_;
+    qsizetype open_ = -1; // the list's '['
+    qsizetype close_ = -1; // its ']', once found
+    qsizetype sliceStart_ = -1; // the first element of the slice last given
+    qsizetype sliceEnd_ = -1; // the end of its last element
+    qsizetype next_ = -1; // where the element after it may start
+    qsizetype released_ = 0; // bytes before this have been given back
+};
+
+} // namespace
+
+// The bytes and the index simdjson builds of them in one pass.
+struct JsonText::Reading
+{
+    explicit Reading(QByteArray text)
+        : bytes(padded(std::move(text)))
+    { }
+    ~Reading()
+    {
+        document = {};
+        if (parser)
+            spareParser().giveBack(std::move(parser));
+    }
+
+    JsonValue root()
+    {
+        if (!parser)
+            parser = spareParser().take();
+        checkJson(parser->iterate(bytes.constData(), size_t(bytes.size()), size_t(bytes.capacity()))
+                      .get(document));
+        JsonValue root = JsonValue::root(document);
+        scalarRoot = root.isScalarRoot();
+        return root;
+    }
+
+    void checkEnd()
+    {
+        if (scalarRoot) {
+            checkJson(jsonWellFormedError(bytes));
+            return;
+        }
+        // Past the root, only the end of the text may come.
+        if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+            throw JsonSyntaxError(simdjson::TRAILING_CONTENT);
+    }
+
+    // Reads `text` from now on instead.
+    void rereadWhole(QByteArray text)
+    {
+        document = {};
+        bytes = padded(std::move(text));
+        scalarRoot = false;
+    }
+
+    QByteArray bytes;
+    std::unique_ptr<simdjson::ondemand::parser> parser;
+    simdjson::ondemand::document document;
+    bool scalarRoot = false;
+};
+
 JsonText::JsonText(QByteArray bytes)
-    : bytes_(padded(std::move(bytes)))
+    : reading_(std::make_unique<Reading>(std::move(bytes)))
 { }
 
-void JsonText::rereadWhole(QByteArray bytes)
+JsonText::~JsonText() = default;
+
+const QByteArray &JsonText::bytes() const
 {
-    document_ = {};
-    bytes_ = padded(std::move(bytes));
-    scalarRoot_ = false;
+    return reading_->bytes;
 }
 
-JsonText::~JsonText()
+void JsonText::readWith(const std::function<void(JsonValue &)> &read)
 {
-    document_ = {};
-    if (parser_)
-        spareParser().giveBack(std::move(parser_));
-}
-
-bool JsonText::readsPlain() const
-{
-    return bytes_.constData()[bytes_.size()] == '\0'
-        && simdjson::validate_utf8(bytes_.constData(), size_t(bytes_.size()));
-}
-
-JsonValue JsonText::root()
-{
-    if (!parser_)
-        parser_ = spareParser().take();
-    checkJson(parser_->iterate(bytes_.constData(), size_t(bytes_.size()), size_t(bytes_.capacity()))
-                  .get(document_));
-    JsonValue root = JsonValue::root(document_);
-    scalarRoot_ = root.isScalarRoot();
-    return root;
-}
-
-void JsonText::checkEnd()
-{
-    if (scalarRoot_) {
-        checkWellFormed();
-        return;
+    try {
+        JsonValue root = reading_->root();
+        read(root);
+        reading_->checkEnd();
+    } catch (const JsonSyntaxError &) {
+        throw;
+    } catch (const JsonReadError &) {
+        // A text can be wrong in its shape and malformed further on: it is
+        // then malformed, as a reading of all of it first would say.
+        checkJson(jsonWellFormedError(reading_->bytes));
+        throw;
     }
-    // Past the root, only the end of the text may come.
-    if (document_.current_location().error() != simdjson::OUT_OF_BOUNDS)
-        throw JsonSyntaxError(simdjson::TRAILING_CONTENT);
 }
 
-simdjson::error_code JsonText::wellFormedError(const QByteArray &bytes)
+bool JsonText::readSliced(std::string_view key, JsonSlicing slicing,
+    const std::function<void(JsonField &)> &elements, const std::function<void(JsonValue &)> &whole)
+{
+    if (reading_->bytes.size() < slicing.smallestText) {
+        readWith(whole);
+        return false;
+    }
+    JsonListSlices slices(reading_->bytes, key, slicing.sliceBytes);
+    if (!slices.found()) {
+        readWith(whole);
+        return false;
+    }
+    TextPool pool;
+    try {
+        const std::string_view keys[] = {key};
+        QByteArray sliceText;
+        while (slices.next(sliceText)) {
+            JsonText slice(std::move(sliceText));
+            slice.readWith([&](JsonValue &root) {
+                readJsonObject(root, "list", keys, 0, &pool,
+                    [&](size_t, JsonField &field) { elements(field); });
+            });
+            slices.done();
+        }
+    } catch (const JsonReadError &) {
+        // What a reading of the whole text would say: the elements read so
+        // far were well-formed and right, so it is said by the text without
+        // them.
+        reading_->rereadWhole(slices.unread());
+        readWith(whole);
+        throw;
+    }
+    reading_->rereadWhole(slices.rest());
+    readWith(whole);
+    return true;
+}
+
+simdjson::error_code jsonWellFormedError(const QByteArray &bytes)
 {
     simdjson::dom::parser parser;
     return parser.parse(bytes.constData(), size_t(bytes.size()), true).error();
@@ -567,12 +563,7 @@ simdjson::error_code JsonText::wellFormedError(const QByteArray &bytes)
 
 bool JsonText::isWellFormed(const QByteArray &bytes)
 {
-    return wellFormedError(bytes) == simdjson::SUCCESS;
-}
-
-void JsonText::checkWellFormed() const
-{
-    checkJson(wellFormedError(bytes_));
+    return jsonWellFormedError(bytes) == simdjson::SUCCESS;
 }
 
 QString describeFailure(const std::exception &failure)
@@ -582,9 +573,9 @@ QString describeFailure(const std::exception &failure)
     return QString::fromUtf8(failure.what());
 }
 
-JsonListSlices::JsonListSlices(QByteArray &text, const JsonKey &key, qsizetype sliceBytes)
+JsonListSlices::JsonListSlices(QByteArray &text, std::string_view key, qsizetype sliceBytes)
     : text_(text)
-    , key_(key.text())
+    , key_(key)
     , sliceBytes_(sliceBytes)
     , ownsText_(text.isDetached())
 {

@@ -1,4 +1,5 @@
 #include "data/http/http_response.h"
+#include "core/json/json_reader.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -13,7 +14,7 @@ namespace {
 // for a double is the cause: names the field holding it.
 std::optional<QString> numberTooLarge(const QByteArray &body)
 {
-    const simdjson::error_code error = JsonText::wellFormedError(body);
+    const simdjson::error_code error = jsonWellFormedError(body);
     if (error != simdjson::NUMBER_ERROR && error != simdjson::NUMBER_OUT_OF_RANGE)
         return std::nullopt;
     static const QRegularExpression keyedNumber(
@@ -41,6 +42,23 @@ struct MessageAnswer
 };
 
 } // namespace
+
+void HttpResponse::readObject(JsonText &&text, const std::function<void(JsonText &)> &reading) const
+{
+    if (!jsonContent)
+        failNotJson(text.bytes());
+    try {
+        reading(text);
+    } catch (const JsonSyntaxError &) {
+        failNotJson(text.bytes());
+    }
+}
+
+void HttpResponse::checkObject(JsonValue &root)
+{
+    if (!root.isObject())
+        failNotObject(root.describe());
+}
 
 bool HttpResponse::isJson() const
 {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/json/json_reader.h"
+#include "core/json/json_text.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // A received answer: status line and body. A JSON body is read when a
 // repository asks for its records, in one pass over the bytes as received.
@@ -24,11 +25,15 @@ struct HttpResponse
     // Throws JsonReadError, with words for people, when it is not.
     template <typename Read> auto readJson(Read &&read) const
     {
-        if (!jsonContent)
-            failNotJson(rawBody);
-        JsonText text(rawBody);
-        return readObject(
-            text, [&](auto &&object) { return text.read(object); }, read);
+        using Result = decltype(read(std::declval<JsonValue &>()));
+        std::optional<Result> result;
+        readObject(JsonText(rawBody), [&](JsonText &text) {
+            text.read([&](JsonValue &root) {
+                checkObject(root);
+                result.emplace(read(root));
+            });
+        });
+        return std::move(*result);
     }
 
     // The same for an answer whose root holds a long `list`: a large one is
@@ -37,11 +42,16 @@ struct HttpResponse
     template <typename Read, typename Root, typename Element>
     Root readJson(Read &&read, const JsonLongList<Root, Element> &list, JsonSlicing slicing = {}) &&
     {
-        if (!jsonContent)
-            failNotJson(rawBody);
-        JsonText text(std::move(rawBody));
-        return readObject(
-            text, [&](auto &&object) { return text.read(object, list, slicing); }, read);
+        std::optional<Root> root;
+        readObject(JsonText(std::move(rawBody)), [&](JsonText &text) {
+            root.emplace(text.read(
+                [&](JsonValue &value) {
+                    checkObject(value);
+                    return read(value);
+                },
+                list, slicing));
+        });
+        return std::move(*root);
     }
 
     // The text under "message"; throws JsonReadError when there is none.
@@ -51,21 +61,11 @@ struct HttpResponse
     std::optional<QString> optionalMessageText() const;
 
 private:
-    // Reads the text with `reading(object)`, where `object` is `read` for a
-    // root that must be an object.
-    template <typename Reading, typename Read>
-    static auto readObject(JsonText &text, Reading &&reading, Read &&read)
-    {
-        try {
-            return reading([&](JsonValue root) {
-                if (!root.isObject())
-                    failNotObject(root.describe());
-                return read(root);
-            });
-        } catch (const JsonSyntaxError &) {
-            failNotJson(text.bytes());
-        }
-    }
+    // Runs `reading(text)` on a JSON body, with the failures said in words
+    // for people.
+    void readObject(JsonText &&text, const std::function<void(JsonText &)> &reading) const;
+    // Throws unless the root is an object.
+    static void checkObject(JsonValue &root);
     [[noreturn]] static void failNotJson(const QByteArray &body);
     [[noreturn]] static void failNotObject(const char *actual);
 };

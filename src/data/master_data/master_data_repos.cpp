@@ -1,12 +1,20 @@
 #include "data/master_data/master_data_repos.h"
+#include "data/master_data/record_list_reading.h"
 
 UoMRepo::UoMRepo(BaseAPI &api, QObject *parent)
     : RecordListRepo(
-        api, QStringLiteral("/api/item/uom"), QStringLiteral("/getall"), "unit of measure", parent)
+        api, QStringLiteral("/api/item/uom"), QStringLiteral("/getall"),
+        [](const HttpResponse &answer) {
+            return readDataList<UoMModel>(answer, "unit of measure");
+        },
+        parent)
 { }
 
 ProductRepo::ProductRepo(BaseAPI &api, QObject *parent)
-    : RecordListRepo(api, QStringLiteral("/api/item"), QStringLiteral("/getall"), "product", parent)
+    : RecordListRepo(
+        api, QStringLiteral("/api/item"), QStringLiteral("/getall"),
+        [](const HttpResponse &answer) { return readDataList<ProductModel>(answer, "product"); },
+        parent)
 { }
 
 BranchRepo::BranchRepo(BaseAPI &api, QObject *parent)
@@ -26,6 +34,5 @@ QCoro::Task<QList<BranchModel>> BranchRepo::getAll(QString search)
 
 QList<BranchModel> BranchRepo::readBranches(const HttpResponse &answer)
 {
-    return answer.readJson(
-        [](JsonValue root) { return readDataList<BranchModel>(root, "branch"); });
+    return readDataList<BranchModel>(answer, "branch");
 }

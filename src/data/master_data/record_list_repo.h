@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/json/json_reader.h"
 #include "data/http/base_api.h"
 
 #include <QCoroTask>
@@ -9,26 +8,15 @@
 #include <QPointer>
 #include <memory>
 
-// The records under "data" of a list answer; `recordName` names one of them
-// in error texts, e.g. "product".
-template <typename Record> QList<Record> readDataList(JsonValue answer, const char *recordName)
-{
-    static constexpr JsonKey data("data");
-    static constexpr const JsonKey *keys[] = {&data};
-    QList<Record> records;
-    readJsonObject(answer, "server's answer", keys, 1, nullptr, [&](size_t, JsonField &list) {
-        records = list.present(list.optionalObjectArray<Record>(
-            recordName, [](JsonValue record, TextPool *) { return Record::fromJson(record); }));
-    });
-    return records;
-}
-
 // A repository that fetches one kind of record and keeps the list of its
 // last successful fetch. A failed fetch leaves the list as it was.
 template <typename Record> class RecordListRepo : public QObject
 {
 public:
     using RecordPtr = std::shared_ptr<const Record>;
+    // Reads the records of an answer (in the repository's source, where the
+    // JSON reader is compiled).
+    using ReadList = QList<Record> (*)(const HttpResponse &answer);
 
     const QList<RecordPtr> &data() const { return data_; }
     const QString &path() const { return path_; }
@@ -41,8 +29,7 @@ public:
         const HttpResponse response = co_await std::move(fetching);
         if (!self)
             co_return;
-        const QList<Record> read = response.readJson(
-            [this](JsonValue answer) { return readDataList<Record>(answer, recordName_); });
+        const QList<Record> read = readList_(response);
         QList<RecordPtr> records;
         records.reserve(read.size());
         for (const Record &record : read)
@@ -52,12 +39,12 @@ public:
 
 protected:
     RecordListRepo(
-        BaseAPI &api, QString path, QString getAllSuffix, const char *recordName, QObject *parent)
+        BaseAPI &api, QString path, QString getAllSuffix, ReadList readList, QObject *parent)
         : QObject(parent)
         , api_(api)
         , path_(std::move(path))
         , getAllSuffix_(std::move(getAllSuffix))
-        , recordName_(recordName)
+        , readList_(readList)
     { }
 
     BaseAPI &api_;
@@ -65,6 +52,6 @@ protected:
 private:
     QString path_;
     QString getAllSuffix_;
-    const char *recordName_;
+    ReadList readList_;
     QList<RecordPtr> data_;
 };

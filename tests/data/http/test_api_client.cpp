@@ -2,6 +2,7 @@
 #include "data/http/api_exception.h"
 #include "data/http/base_api.h"
 #include "data/master_data/master_data_repos.h"
+#include "data/master_data/record_list_reading.h"
 #include "test_http_server.h"
 #include "test_main.h"
 

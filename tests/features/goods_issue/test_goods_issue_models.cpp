@@ -374,96 +374,88 @@ private Q_SLOTS:
     // and what is read so is what the full reading reads. Anything the plain
     // reading does not take (escapes, long numbers, a key twice, anything
     // wrong or malformed) is left to the full reading, which says why.
-    void plainTextsReadAsTheFullReadingReadsThem_data()
+    void textsReadAlikeWholeAndInSlices_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<bool>("plain");
         const QByteArray page = "{\"data\": [" + fullHeader + ", " + fullHeader
             + "], \"pagination\": {\"next_page\": null, \"per_page\": 20, \"total\": 45, "
               "\"pages\": 3, \"current_page\": 1}}";
         QByteArray compact = page;
         compact.replace("\n", "").replace(" ", "");
-        QTest::newRow("spaced, every field") << page << true;
-        QTest::newRow("compact") << compact << true;
-        QTest::newRow("tabs and returns") << QByteArray("\t{\r\n\"data\"\t:\r\n[ ]\n}\r\n") << true;
-        QTest::newRow("empty") << QByteArray("{}") << true;
+        QTest::newRow("spaced, every field") << page;
+        QTest::newRow("compact") << compact;
+        QTest::newRow("tabs and returns") << QByteArray("\t{\r\n\"data\"\t:\r\n[ ]\n}\r\n");
+        QTest::newRow("empty") << QByteArray("{}");
         QTest::newRow("nulls") << QByteArray(
-            R"({"data": [{"id": null, "issue_row": null, "confirm": null}], "pagination": null})")
-                               << true;
+            R"({"data": [{"id": null, "issue_row": null, "confirm": null}], "pagination": null})");
         QTest::newRow("fields in any order, unknown ones plain")
             << QByteArray(R"({"meta": "x", "data": [{"issue_row": [{"uom": "KG", "n": -0.5,
-                "id": 3}], "id": 7, "flag": false, "nothing": null}], "count": 12})")
-            << true;
+                "id": 3}], "id": 7, "flag": false, "nothing": null}], "count": 12})");
         QTest::newRow("numbers at the edge of short")
             << QByteArray(R"({"data": [{"id": -0, "sap_number": 999999999999999, "issue_row":
-                [{"quantity": 0.00000000000001, "inv_qty": -12345678901234.5}]}]})")
-            << true;
+                [{"quantity": 0.00000000000001, "inv_qty": -12345678901234.5}]}]})");
         QTest::newRow("texts beyond ASCII")
             << QByteArray("{\"data\": [{\"remarks\": \"Bäckerei \xf0\x9f\xa5\x90\", \"issue_row\": "
-                          "[{\"item_code\": \"\xc3\x9c-1\"}]}]}")
-            << true;
+                          "[{\"item_code\": \"\xc3\x9c-1\"}]}]}");
         QTest::newRow("a text with an escape")
-            << QByteArray("{\"data\": [{\"remarks\": \"a \\\"b\\\"\"}]}") << false;
-        QTest::newRow("an escaped key") << QByteArray("{\"data\": [{\"i\\u0064\": 3}]}") << false;
-        QTest::newRow("a key twice") << QByteArray(R"({"data": [{"id": 1, "id": 2}]})") << false;
+            << QByteArray("{\"data\": [{\"remarks\": \"a \\\"b\\\"\"}]}");
+        QTest::newRow("an escaped key") << QByteArray("{\"data\": [{\"i\\u0064\": 3}]}");
+        QTest::newRow("a key twice") << QByteArray(R"({"data": [{"id": 1, "id": 2}]})");
         QTest::newRow("sixteen digits")
-            << QByteArray(R"({"data": [{"sap_number": 1234567890123456}]})") << false;
+            << QByteArray(R"({"data": [{"sap_number": 1234567890123456}]})");
         QTest::newRow("an exponent")
-            << QByteArray(R"({"data": [{"issue_row": [{"quantity": 1e2}]}]})") << false;
-        QTest::newRow("an unknown object")
-            << QByteArray(R"({"meta": {"a": 1}, "data": []})") << false;
-        QTest::newRow("a wrong type") << QByteArray(R"({"data": [{"id": "1"}]})") << false;
-        QTest::newRow("a decimal id") << QByteArray(R"({"data": [{"id": 1.0}]})") << false;
-        QTest::newRow("a bad date") << QByteArray(R"({"data": [{"transdate": "today"}]})") << false;
+            << QByteArray(R"({"data": [{"issue_row": [{"quantity": 1e2}]}]})");
+        QTest::newRow("an unknown object") << QByteArray(R"({"meta": {"a": 1}, "data": []})");
+        QTest::newRow("a wrong type") << QByteArray(R"({"data": [{"id": "1"}]})");
+        QTest::newRow("a decimal id") << QByteArray(R"({"data": [{"id": 1.0}]})");
+        QTest::newRow("a bad date") << QByteArray(R"({"data": [{"transdate": "today"}]})");
         QTest::newRow("a required field null")
-            << QByteArray(R"({"pagination": {"total": null, "pages": 1, "current_page": 1}})")
-            << false;
+            << QByteArray(R"({"pagination": {"total": null, "pages": 1, "current_page": 1}})");
         QTest::newRow("a required field missing")
-            << QByteArray(R"({"pagination": {"pages": 1, "current_page": 1}})") << false;
-        QTest::newRow("a leading zero") << QByteArray(R"({"data": [{"id": 01}]})") << false;
-        QTest::newRow("a number run on") << QByteArray(R"({"data": [{"id": 1x}]})") << false;
-        QTest::newRow("a comma before the end") << QByteArray(R"({"data": [{"id": 1},]})") << false;
-        QTest::newRow("elements not apart")
-            << QByteArray(R"({"data": [{"id": 1} {"id": 2}]})") << false;
-        QTest::newRow("a short true") << QByteArray(R"({"data": [{"confirm": tru}]})") << false;
+            << QByteArray(R"({"pagination": {"pages": 1, "current_page": 1}})");
+        QTest::newRow("a leading zero") << QByteArray(R"({"data": [{"id": 01}]})");
+        QTest::newRow("a number run on") << QByteArray(R"({"data": [{"id": 1x}]})");
+        QTest::newRow("a comma before the end") << QByteArray(R"({"data": [{"id": 1},]})");
+        QTest::newRow("elements not apart") << QByteArray(R"({"data": [{"id": 1} {"id": 2}]})");
+        QTest::newRow("a short true") << QByteArray(R"({"data": [{"confirm": tru}]})");
         QTest::newRow("a control character in a text")
-            << QByteArray("{\"data\": [{\"remarks\": \"a\tb\"}]}") << false;
-        QTest::newRow("a control character between tokens")
-            << QByteArray("{\"data\":\v[]}") << false;
-        QTest::newRow("not UTF-8") << QByteArray("{\"data\": [{\"remarks\": \"\xff\"}]}") << false;
-        QTest::newRow("a NUL inside") << QByteArray("{\"data\": []}\0", 14) << false;
-        QTest::newRow("trailing content") << QByteArray(R"({"data": []} 1)") << false;
-        QTest::newRow("unclosed text") << QByteArray("{\"data\": [{\"remarks\": \"ab") << false;
-        QTest::newRow("unclosed object") << QByteArray(R"({"data": [{"id": 12)") << false;
-        QTest::newRow("root an array") << QByteArray("[]") << false;
+            << QByteArray("{\"data\": [{\"remarks\": \"a\tb\"}]}");
+        QTest::newRow("a control character between tokens") << QByteArray("{\"data\":\v[]}");
+        QTest::newRow("not UTF-8") << QByteArray("{\"data\": [{\"remarks\": \"\xff\"}]}");
+        QTest::newRow("a NUL inside") << QByteArray("{\"data\": []}\0", 14);
+        QTest::newRow("trailing content") << QByteArray(R"({"data": []} 1)");
+        QTest::newRow("unclosed text") << QByteArray("{\"data\": [{\"remarks\": \"ab");
+        QTest::newRow("unclosed object") << QByteArray(R"({"data": [{"id": 12)");
+        QTest::newRow("root an array") << QByteArray("[]");
     }
 
-    void plainTextsReadAsTheFullReadingReadsThem()
+    // However the answer is read (whole, as the repository reads it, or in
+    // slices of a few elements), the same page or the same error comes out.
+    void textsReadAlikeWholeAndInSlices()
     {
         QFETCH(QByteArray, json);
-        QFETCH(bool, plain);
         using Page = PaginatedResultGoodsIssue;
         const auto readPage = [](JsonValue root) { return Page::fromJson(root); };
-        const std::optional<Page> plainPage = JsonText(json).readPlain(Page::issueList);
-        QCOMPARE(bool(plainPage), plain);
-        std::pair<QString, Page> full, asTheRepositoryReads;
-        for (auto [said, list] :
-            {std::pair(&full, false), std::pair(&asTheRepositoryReads, true)}) {
+        const auto read = [&](std::optional<JsonSlicing> slicing) {
+            std::pair<QString, Page> said;
             HttpResponse answer;
             answer.jsonContent = true;
             answer.rawBody = json;
             try {
-                said->second = list ? std::move(answer).readJson(readPage, Page::issueList)
-                                    : answer.readJson(readPage);
+                said.second = slicing
+                    ? std::move(answer).readJson(readPage, Page::issueList, *slicing)
+                    : answer.readJson(readPage);
             } catch (const JsonReadError &error) {
-                said->first = error.description();
+                said.first = error.description();
             }
-        }
-        QCOMPARE(asTheRepositoryReads.first, full.first);
-        QCOMPARE(asTheRepositoryReads.second, full.second);
-        if (plainPage) {
-            QCOMPARE(full.first, QString());
-            QCOMPARE(*plainPage, full.second);
+            return said;
+        };
+        const auto whole = read(std::nullopt);
+        for (const JsonSlicing slicing :
+            {JsonSlicing {}, JsonSlicing {0, 1}, JsonSlicing {0, 300}}) {
+            const auto other = read(slicing);
+            QCOMPARE(other.first, whole.first);
+            QCOMPARE(other.second, whole.second);
         }
     }
 

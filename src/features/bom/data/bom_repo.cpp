@@ -1,8 +1,13 @@
 #include "features/bom/data/bom_repo.h"
+#include "data/master_data/record_list_reading.h"
 
 BomRepo::BomRepo(BaseAPI &api, QObject *parent)
     : RecordListRepo(
-        api, QStringLiteral("/api/bom"), QStringLiteral("/get_all"), "bill of materials", parent)
+        api, QStringLiteral("/api/bom"), QStringLiteral("/get_all"),
+        [](const HttpResponse &answer) {
+            return readDataList<BoMModel>(answer, "bill of materials");
+        },
+        parent)
 { }
 
 QCoro::Task<QString> BomRepo::create(OrderedJson body)

@@ -73,15 +73,6 @@ constexpr JsonFieldRule<Header> headerRules[] = {
             if (auto read = rows.optionalObjectArray<Row>("goods issue row",
                     [](JsonValue row, TextPool *pool) { return rowReader.read(row, pool); }))
                 header.setIssueRow(std::move(*read));
-        },
-        false,
-        [](Header &header, const char *at, TextPool *pool) -> const char * {
-            Header::Rows rows;
-            const json_plain::Read read
-                = json_plain::readOptionalRecords(at, rowReader, pool, rows);
-            if (read == json_plain::Read::value)
-                header.setIssueRow(std::move(rows));
-            return read != json_plain::Read::unread ? at : nullptr;
         }},
 };
 constexpr JsonRecordReader headerReader("goods issue", headerRules);
@@ -211,27 +202,11 @@ constexpr JsonFieldRule<Page> pageRules[] = {
         [](Page &page, JsonField &issues) {
             if (auto read = Page::issueList.readElements(issues))
                 page.data = std::move(*read);
-        },
-        false,
-        [](Page &page, const char *at, TextPool *pool) -> const char * {
-            return json_plain::readOptionalRecords(at, headerReader, pool, page.data)
-                    != json_plain::Read::unread
-                ? at
-                : nullptr;
         }},
     {"pagination",
         [](Page &page, JsonField &pagination) {
             if (const auto object = pagination.optionalObject())
                 page.pagination = PaginationModel::fromJson(*object);
-        },
-        false,
-        [](Page &page, const char *at, TextPool *pool) -> const char * {
-            PaginationModel pagination;
-            const json_plain::Read read
-                = json_plain::readOptionalRecord(at, paginationReader, pool, pagination);
-            if (read == json_plain::Read::value)
-                page.pagination = pagination;
-            return read != json_plain::Read::unread ? at : nullptr;
         }},
 };
 constexpr JsonRecordReader pageReader("goods issue page", pageRules);
@@ -239,13 +214,10 @@ constexpr JsonRecordReader pageReader("goods issue page", pageRules);
 } // namespace
 
 const JsonLongList<PaginatedResultGoodsIssue, GoodsIssueHeaderModel>
-    PaginatedResultGoodsIssue::issueList {"data", &PaginatedResultGoodsIssue::data, "goods issue",
-        [](JsonField &issues) {
+    PaginatedResultGoodsIssue::issueList {
+        "data", &PaginatedResultGoodsIssue::data, "goods issue", [](JsonField &issues) {
             return issues.optionalObjectArray<Header>("goods issue",
                 [](JsonValue issue, TextPool *pool) { return headerReader.read(issue, pool); });
-        },
-        [](const char *at, Page &page, TextPool *pool) {
-            return pageReader.readPlain(at, page, pool);
         }};
 
 PaginatedResultGoodsIssue PaginatedResultGoodsIssue::fromJson(JsonValue json)

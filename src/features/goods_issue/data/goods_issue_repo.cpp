@@ -1,4 +1,5 @@
 #include "features/goods_issue/data/goods_issue_repo.h"
+#include "core/json/json_reader.h"
 
 GoodsIssueRepo::GoodsIssueRepo(BaseAPI &api)
     : api_(api)
