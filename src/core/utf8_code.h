@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/short_text_hash.h"
-
 #include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
@@ -12,9 +10,8 @@
 
 // A code a record holds but seldom shows (an item, warehouse or unit code),
 // kept as the UTF-8 it arrived in, or absent. A page holds tens of thousands
-// of them: up to 15 bytes live inside the value, copied in two words, so
-// reading one makes no allocation and calls no library copy. Longer codes
-// are kept whole on the heap.
+// of them: up to 15 bytes live inside the value, so reading one makes no
+// allocation. Longer codes are kept whole on the heap.
 class Utf8Code
 {
 public:
@@ -137,12 +134,10 @@ private:
     }
     void setInline(std::string_view utf8)
     {
-        const size_t size = utf8.size();
-        const quint64 low = loadUpTo8(utf8.data(), size < 8 ? size : 8);
-        const quint64 high = size > 8 ? loadUpTo8(utf8.data() + 8, size - 8) : 0;
-        std::memcpy(bytes_, &low, sizeof low);
-        std::memcpy(bytes_ + sizeof low, &high, sizeof high);
-        setTag(static_cast<unsigned char>(size));
+        std::memset(bytes_, 0, sizeof bytes_);
+        if (!utf8.empty())
+            std::memcpy(bytes_, utf8.data(), utf8.size());
+        setTag(static_cast<unsigned char>(utf8.size()));
     }
     void setHeap(std::string_view utf8)
     {

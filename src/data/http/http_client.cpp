@@ -2,7 +2,7 @@
 #include "core/done_notifier.h"
 #include "data/http/http_client_error.h"
 #include "data/http/proxy_choice.h"
-#include "data/http/proxy_probe.h"
+#include "data/http/proxy_failure.h"
 #include "data/http/reason_phrases.h"
 
 #include <QCoreApplication>
@@ -26,25 +26,6 @@ bool isJsonContentType(const QByteArray &contentType)
     const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
     return mediaType == "application/json" || mediaType.endsWith("+json");
 }
-
-// Failures that end a call before any of its request could reach the server.
-bool neverReachedServer(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Each is a question to the person at the computer; more means something is wrong.
-constexpr int maxProxyRefusals = 10;
 
 bool isRedirect(int status)
 {
@@ -178,126 +159,6 @@ void armDeadline(QNetworkReply *reply, std::chrono::milliseconds deadline, bool 
         reply->abort();
     });
 }
-
-QString hostAndPort(const QUrl &url)
-{
-    return proxyAddressText(
-        url.host(), quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80)));
-}
-
-// Failures that Qt reports for any unexpected answer to CONNECT, where only
-// the proxy's own status line tells what happened.
-bool mayBeTunnelRefusal(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::SslHandshakeFailedError:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// A failure on the way through a proxy, in words that name it; empty when the
-// failure was not the proxy's.
-QString proxyFailureText(QNetworkReply::NetworkError error, const QString &proxy,
-    const QUrl &target, const std::optional<ProxyTunnelAnswer> &answer)
-{
-    using Reach = ProxyTunnelAnswer::Reach;
-    const auto says = [&](const char *text) {
-        return QCoreApplication::translate("HttpClient", text).arg(proxy);
-    };
-    // Qt reports a proxy that is down as a refused connection to the server
-    // when it was to open a tunnel: the proxy itself tells which.
-    if (error == QNetworkReply::ProxyConnectionRefusedError
-        || (answer && answer->reach == Reach::refused))
-        return says("The proxy %1 refused the connection.");
-    if (error == QNetworkReply::ProxyNotFoundError || (answer && answer->reach == Reach::notFound))
-        return says("The proxy %1 was not found: its name is not known on this network.");
-    if (error == QNetworkReply::ProxyTimeoutError || (answer && answer->reach == Reach::silent))
-        return says("The proxy %1 did not answer in time.");
-    const QString server = hostAndPort(target);
-    if (answer && answer->status == 200)
-        return {}; // the tunnel was open: what failed lay beyond the proxy
-    if (answer && answer->status != 0) {
-        const QString said = answer->statusLine();
-        // 404 and 5xx: the proxy tried and could not reach the server.
-        if (answer->status == 404 || answer->status >= 500)
-            return QCoreApplication::translate(
-                "HttpClient", "The proxy %1 could not reach %2 (%3).")
-                .arg(proxy, server, said);
-        return QCoreApplication::translate(
-            "HttpClient", "The proxy %1 refused the connection to %2 (%3).")
-            .arg(proxy, server, said);
-    }
-    switch (error) {
-    case QNetworkReply::ProxyConnectionClosedError:
-        return says("The proxy %1 closed the connection before it answered.");
-    case QNetworkReply::UnknownProxyError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-        return QCoreApplication::translate(
-            "HttpClient", "The proxy %1 refused the connection to %2.")
-            .arg(proxy, server);
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
-QCoro::Task<HttpClient::ProxyFailure> HttpClient::judgeProxyFailure(
-    QNetworkReply::NetworkError error, const QNetworkProxy &proxyRef, const QUrl &urlRef,
-    const std::optional<ProxyCredentials> &sentRef, int &refusals)
-{
-    const QNetworkProxy proxy = proxyRef;
-    const QUrl url = urlRef;
-    const std::optional<ProxyCredentials> sent = sentRef;
-    const std::shared_ptr<const bool> alive = alive_;
-    const QString address = proxyAddressText(proxy);
-
-    bool credentialsRefused = error == QNetworkReply::ProxyAuthenticationRequiredError;
-    std::optional<ProxyTunnelAnswer> answer;
-    if (!credentialsRefused && url.scheme() == QLatin1String("https")
-        && mayBeTunnelRefusal(error)) {
-        auto asking = askProxyForTunnel(proxy, hostAndPort(url), std::chrono::seconds(10));
-        answer = co_await std::move(asking);
-        if (!*alive)
-            co_return ProxyFailure {};
-        credentialsRefused = answer->refusedCredentials();
-    }
-    if (!credentialsRefused)
-        co_return ProxyFailure {false, proxyFailureText(error, address, url, answer),
-            neverReachedServer(error) || (answer && answer->status != 0 && answer->status != 200)};
-
-    // The proxy let nothing through: the call is repeated once the person
-    // at the computer has given its user name and password.
-    if (++refusals <= maxProxyRefusals) {
-        const QString said
-            = answer ? answer->statusLine() : QStringLiteral("407 ") + standardReasonPhrase(407);
-        auto asking = proxyAuthentication_.afterRefusal(address, sent, said);
-        const std::optional<ProxyCredentials> next = co_await std::move(asking);
-        if (!*alive)
-            co_return ProxyFailure {};
-        if (next)
-            co_return ProxyFailure {true, {}, true};
-    }
-    co_return ProxyFailure {false,
-        sent ? QCoreApplication::translate(
-            "HttpClient", "The proxy %1 refused the user name and password.")
-                   .arg(address)
-             : QCoreApplication::translate("HttpClient",
-                 "The proxy %1 asks for a user name and password, and none was given.")
-                   .arg(address),
-        true};
-}
-
-namespace {
 
 HttpResponse readResponse(QNetworkReply *reply, AnswerReader &reader)
 {
@@ -455,9 +316,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         if (viaProxy && unanswered) {
             const std::shared_ptr<const bool> alive = alive_;
             const auto askedAt = std::chrono::steady_clock::now();
-            auto judging = judgeProxyFailure(
-                reply->error(), proxy, url, proxyCredentialsSent, proxyRefusals);
+            auto judging = judgeProxyFailure(&proxyAuthentication_, alive,
+                {reply->error(), proxy, url, proxyCredentialsSent}, proxyRefusals);
             const ProxyFailure failure = co_await std::move(judging);
+            proxyRefusals += failure.credentialsRefused;
             if (!*alive)
                 throw HttpClientError {HttpClientError::Kind::Cancelled};
             // The time a person takes to answer is not the server's.

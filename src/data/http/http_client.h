@@ -51,17 +51,6 @@ public:
     QNetworkProxy proxyFor(const QUrl &url) const;
 
 private:
-    // What follows a call that failed on its way through a proxy.
-    struct ProxyFailure
-    {
-        bool repeat = false; // new credentials for the proxy: send the call again
-        QString text; // otherwise the failure in words; empty: not the proxy's doing
-        bool neverSent = false;
-    };
-    QCoro::Task<ProxyFailure> judgeProxyFailure(QNetworkReply::NetworkError error,
-        const QNetworkProxy &proxy, const QUrl &url, const std::optional<ProxyCredentials> &sent,
-        int &refusals);
-
     QUrl urlFor(const HttpRequest &request) const;
     QNetworkRequest networkRequest(const HttpRequest &request, const QUrl &url) const;
     QNetworkReply *start(const HttpRequest &request, const QNetworkRequest &networkRequest);

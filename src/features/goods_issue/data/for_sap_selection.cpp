@@ -1,7 +1,5 @@
 #include "features/goods_issue/data/for_sap_selection.h"
 #include "core/formatters.h"
-#include "core/json/short_bytes.h"
-#include "core/short_text_hash.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,93 +12,20 @@ namespace ForSapSelection {
 
 namespace {
 
-size_t lineHash(std::string_view itemCode, std::string_view whsecode, std::string_view uom)
-{
-    ShortTextHasher hasher;
-    hasher.add(itemCode);
-    hasher.add(whsecode);
-    hasher.add(uom);
-    return hasher.value();
-}
-
 // The item, warehouse and unit codes of a summed line, viewing the UTF-8 of
-// the row that started it (the rows outlive the summing).
+// the row that started it (the rows outlive the summing): nothing is copied
+// per row.
 struct LineKey
 {
     std::string_view itemCode, whsecode, uom;
+    bool operator==(const LineKey &) const = default;
 };
 
-// Positions of the summed lines by their codes. An open-addressed table of
-// positions: lookups compare against the lines' own keys, so nothing is
-// copied per row.
-class LineIndex
+size_t qHash(const LineKey &key, size_t seed) noexcept
 {
-public:
-    qsizetype find(size_t hash, const LineKey &key) const
-    {
-        if (slots_.empty())
-            return -1;
-        for (size_t i = hash & mask();; i = (i + 1) & mask()) {
-            const Slot &slot = slots_[i];
-            if (slot.line < 0)
-                return -1;
-            const LineKey &line = keys_[size_t(slot.line)];
-            if (slot.tag == tagOf(hash) && equalBytes(line.itemCode, key.itemCode)
-                && equalBytes(line.whsecode, key.whsecode) && equalBytes(line.uom, key.uom))
-                return slot.line;
-        }
-    }
-
-    // Records the key of the line just added unless a line with the same
-    // codes is already recorded: the first line with a key is the one later
-    // rows add to.
-    void add(size_t hash, const LineKey &key)
-    {
-        const bool known = find(hash, key) >= 0;
-        keys_.push_back(key);
-        if (known)
-            return;
-        if ((used_ + 1) * 2 > slots_.size())
-            grow();
-        place(hash, qint32(keys_.size() - 1));
-        ++used_;
-    }
-
-private:
-    // Eight bytes a slot keeps the table in the nearest caches.
-    struct Slot
-    {
-        quint32 tag = 0;
-        qint32 line = -1;
-    };
-
-    static quint32 tagOf(size_t hash) { return quint32(hash >> 32); }
-    size_t mask() const { return slots_.size() - 1; }
-
-    void place(size_t hash, qint32 line)
-    {
-        size_t i = hash & mask();
-        while (slots_[i].line >= 0)
-            i = (i + 1) & mask();
-        slots_[i] = {tagOf(hash), line};
-    }
-
-    void grow()
-    {
-        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
-        old.swap(slots_);
-        for (const Slot &slot : old) {
-            if (slot.line >= 0) {
-                const LineKey &line = keys_[size_t(slot.line)];
-                place(lineHash(line.itemCode, line.whsecode, line.uom), slot.line);
-            }
-        }
-    }
-
-    std::vector<LineKey> keys_; // one per line, in the lines' order
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
-};
+    return qHashMulti(
+        seed, QByteArrayView(key.itemCode), QByteArrayView(key.whsecode), QByteArrayView(key.uom));
+}
 
 // Ids of a list of headers, with "absent" as a member of its own.
 class IdSet
@@ -136,23 +61,21 @@ QList<SelectedItemModel> sumSelectedRows(const QList<GoodsIssueHeaderModel> &sel
     QList<SelectedItemModel> lines;
     // Each row adds to the first line with its codes, as a front-to-back
     // search would find it.
-    LineIndex index;
+    QHash<LineKey, qsizetype> index;
     const auto text = [](const Utf8Code &code) { return code.text().value_or(QString()); };
     for (const GoodsIssueHeaderModel &header : selected) {
         for (const GoodsIssueRowModel &row : header.issueRow()) {
-            const LineKey key {row.itemCode.view(), row.whsecode.view(), row.uom.view()};
-            const size_t hash = lineHash(key.itemCode, key.whsecode, key.uom);
             // A row without an item or warehouse code matches no line.
             if (row.itemCode && row.whsecode) {
-                const qsizetype found = index.find(hash, key);
-                if (found >= 0) {
-                    lines[found].quantity += row.quantity.value_or(0.0);
+                const LineKey key {row.itemCode.view(), row.whsecode.view(), row.uom.view()};
+                if (const auto found = index.constFind(key); found != index.cend()) {
+                    lines[*found].quantity += row.quantity.value_or(0.0);
                     continue;
                 }
+                index.insert(key, lines.size());
             }
             lines.append({text(row.itemCode), row.quantity.value_or(0.0), text(row.whsecode),
                 text(row.uom)});
-            index.add(hash, key);
         }
     }
     return lines;
