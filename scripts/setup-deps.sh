@@ -14,7 +14,7 @@ packages=(
     gnome-keyring libsecret-1-0 libsecret-tools dbus dbus-x11 xvfb xauth xdotool x11-utils
     libxcb-cursor0
     fonts-dejavu-core dpkg-dev desktop-file-utils clang libclang-rt-14-dev
-    tinyproxy-bin librapidcheck-dev clang-format-15
+    tinyproxy-bin librapidcheck-dev clang-format-15 clang-tidy-19
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(chromium gnuplot-nox)

@@ -99,7 +99,7 @@ ServerAnswer recordSapNumber(DemoStore &store, const ServerRequest &request, qin
         throw Refusal(400,
             QStringLiteral("The body needs \"ids\" (a list) and \"sap_number\" (a whole number)."));
     QList<qint64> idList;
-    for (const QJsonValue &id : ids.toArray()) {
+    for (const QJsonValue id : ids.toArray()) {
         if (!id.isDouble() || id.toDouble() != double(id.toInteger()))
             throw Refusal(400, QStringLiteral("Every id must be a whole number."));
         idList << id.toInteger();

@@ -35,7 +35,7 @@ QString tokenDigest(const QString &token)
 }
 
 // Runs a statement with bound values; a failure is the server's fault.
-QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery query(db);
     if (!query.prepare(sql))
@@ -140,6 +140,8 @@ QSqlDatabase DemoStore::db() const
 
 void DemoStore::createSchema()
 {
+    // Long statements are split over lines; adjacent literals join on purpose.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const QStringList statements {
         "CREATE TABLE users (id INTEGER PRIMARY KEY, username TEXT UNIQUE NOT NULL, fullname TEXT, "
         "is_active INTEGER NOT NULL, date_updated TEXT NOT NULL, branch TEXT, whse TEXT, salt BLOB "
@@ -176,6 +178,8 @@ void DemoStore::createSchema()
         "boms(id) "
         "ON DELETE CASCADE, item_code TEXT NOT NULL, quantity REAL NOT NULL, uom TEXT NOT NULL)",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
+
     for (const QString &statement : statements)
         run(db(), statement);
 }

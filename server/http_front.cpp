@@ -230,7 +230,7 @@ private:
         // before its size: only a signed-in client learns the limit.
         if (routes_.screenHead)
             if (std::optional<ServerAnswer> refusal = routes_.screenHead(request_))
-                return answer(std::move(*refusal), bodyLength_ > 0);
+                return answer(*refusal, bodyLength_ > 0);
         if (bodyLength_ > limits_.maxBodyBytes)
             return refuse(413,
                 QStringLiteral("The request's body is larger than %1 bytes.")
@@ -243,9 +243,9 @@ private:
         phase_ = Phase::Handling;
         idle_.stop();
         QPointer<HttpConnection> self(this);
-        routes_.handle(request_, [self](ServerAnswer reply) {
+        routes_.handle(request_, [self](const ServerAnswer &reply) {
             if (self && !self->closed_ && self->phase_ == Phase::Handling)
-                self->answer(std::move(reply), false);
+                self->answer(reply, false);
         });
     }
 
@@ -256,7 +256,7 @@ private:
 
     // Sends the answer; after a refusal the rest of what the client sends
     // is not read, so the connection ends with it.
-    void answer(ServerAnswer reply, bool thenClose)
+    void answer(const ServerAnswer &reply, bool thenClose)
     {
         const bool closing = thenClose || !keepAlive_;
         const QByteArray body = QJsonDocument(reply.json).toJson(QJsonDocument::Compact);

@@ -37,8 +37,9 @@ void reportStoreFailure(const QString &message)
 // The window comes first: its frame under the loading veil is painted
 // before the credential store is opened, and nothing the user could act on
 // is shown before the store has told whether someone is signed in.
-QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp> &root,
-    std::optional<StartUpPreload> &preload)
+// The application, root and preload are main's, which outlive this start.
+QCoro::Task<> startUp(QApplication *app, AppConfig config, std::unique_ptr<MyApp> *root,
+    std::optional<StartUpPreload> *preload)
 {
     MyApp::ShownWindow shown = MyApp::showWindowFirst(true);
     QPointer<MainWindow> window = shown.window.get();
@@ -55,23 +56,23 @@ QCoro::Task<> startUp(QApplication &app, AppConfig config, std::unique_ptr<MyApp
     reportStartUpPhase("frame");
     // The store answers over D-Bus: its waits are spent on what the first
     // page will need anyway.
-    preload.emplace(qApp);
+    preload->emplace(qApp);
     try {
         co_await LocalStorageRepo::instance().init();
     } catch (const StoreOpenError &error) {
         shown.window.reset();
         reportStoreFailure(QString::fromUtf8(error.what()));
-        app.exit(1);
+        app->exit(1);
         co_return;
     }
     if (!window || !window->isVisible())
         co_return; // closed while the store was opening: the program is ending
     reportStartUpPhase("store");
-    root = std::make_unique<MyApp>(MyApp::Dependencies {LocalStorageRepo::instance(),
+    *root = std::make_unique<MyApp>(MyApp::Dependencies {LocalStorageRepo::instance(),
         AuthRepo::instance(), BaseAPI::instance(), true, std::move(shown)});
-    root->start(config.initialRoute);
-    auto *firstPage = new PaintWatch(window, std::chrono::milliseconds(250), &app);
-    QObject::connect(firstPage, &PaintWatch::painted, &app, [firstPage] {
+    (*root)->start(config.initialRoute);
+    auto *firstPage = new PaintWatch(window, std::chrono::milliseconds(250), app);
+    QObject::connect(firstPage, &PaintWatch::painted, app, [firstPage] {
         firstPage->deleteLater();
         // Not needed before the first page: the task bar shows it a moment later.
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/velmora.svg")));
@@ -108,7 +109,7 @@ int runApplication(QApplication &app, const AppConfig &config)
     // Ended by the system (logout, shutdown, kill): the same orderly end as
     // after the close question, without the question.
     TerminationSignals endRequests;
-    QTimer::singleShot(0, &app, [&] { startUp(app, config, root, preload); });
+    QTimer::singleShot(0, &app, [&] { startUp(&app, config, &root, &preload); });
     const int status = app.exec();
     root.reset();
     finishPendingWrites();

@@ -121,7 +121,7 @@ private:
     Heap heap() const
     {
         Heap heap;
-        std::memcpy(&heap.data, bytes_, sizeof heap.data);
+        std::memcpy(static_cast<void *>(&heap.data), bytes_, sizeof heap.data);
         std::memcpy(&heap.size, bytes_ + sizeof heap.data, sizeof heap.size);
         return heap;
     }
@@ -144,7 +144,7 @@ private:
         // A JSON answer is far below 4 GB, so the size fits beside the pointer.
         const Heap heap {new char[utf8.size()], quint32(utf8.size())};
         std::memcpy(heap.data, utf8.data(), utf8.size());
-        std::memcpy(bytes_, &heap.data, sizeof heap.data);
+        std::memcpy(bytes_, static_cast<const void *>(&heap.data), sizeof heap.data);
         std::memcpy(bytes_ + sizeof heap.data, &heap.size, sizeof heap.size);
         setTag(heapTag);
     }

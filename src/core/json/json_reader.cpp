@@ -716,7 +716,9 @@ void JsonListSlices::done()
     const quintptr from = (base + quintptr(released_) + page - 1) & ~(page - 1);
     const quintptr to = (base + quintptr(sliceEnd_)) & ~(page - 1);
     if (to > from) {
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        // Page addresses are computed as numbers; the cast back is the point.
+        void *const start = reinterpret_cast<void *>(from); // NOLINT(performance-no-int-to-ptr)
+        madvise(start, to - from, MADV_DONTNEED);
         released_ = qsizetype(to - base);
     }
 #endif

@@ -8,10 +8,10 @@
 
 namespace {
 
-QCoro::Task<HttpResponse> sendMappingErrors(HttpClient &client, HttpRequest request)
+QCoro::Task<HttpResponse> sendMappingErrors(HttpClient *client, HttpRequest request)
 {
     try {
-        auto sending = client.send(request);
+        auto sending = client->send(request);
         co_return co_await std::move(sending);
     } catch (const HttpClientError &error) {
         CustomThrowError::throwError(error);
@@ -130,5 +130,5 @@ QCoro::Task<HttpResponse> LoginAPI::login(const Credentials &credentials)
         {{QStringLiteral("username"), credentials.username},
             {QStringLiteral("password"), credentials.password}},
         std::nullopt, {}};
-    return sendMappingErrors(client_, request);
+    return sendMappingErrors(&client_, request);
 }

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-QString failureText(std::exception_ptr failure)
+QString failureText(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -19,7 +19,7 @@ QString failureText(std::exception_ptr failure)
 
 namespace {
 
-template <class Failure> bool isA(std::exception_ptr failure)
+template <class Failure> bool isA(const std::exception_ptr &failure)
 {
     if (!failure)
         return false;
@@ -34,17 +34,17 @@ template <class Failure> bool isA(std::exception_ptr failure)
 
 } // namespace
 
-bool wasCancelled(std::exception_ptr failure)
+bool wasCancelled(const std::exception_ptr &failure)
 {
     return isA<CallCancelled>(failure);
 }
 
-bool mayHaveBeenRecorded(std::exception_ptr failure)
+bool mayHaveBeenRecorded(const std::exception_ptr &failure)
 {
     return isA<WriteOutcomeUnknown>(failure);
 }
 
-bool wasNotSignedIn(std::exception_ptr failure)
+bool wasNotSignedIn(const std::exception_ptr &failure)
 {
     return isA<NotSignedIn>(failure);
 }

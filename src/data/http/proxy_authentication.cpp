@@ -30,12 +30,8 @@ void ProxyAuthentication::setCredentials(const QString &proxy, const ProxyCreden
 }
 
 QCoro::Task<std::optional<ProxyCredentials>> ProxyAuthentication::afterRefusal(
-    const QString &proxyRef, const std::optional<ProxyCredentials> &triedRef,
-    const QString &answerRef)
+    QString proxy, std::optional<ProxyCredentials> tried, QString answer)
 {
-    const QString proxy = proxyRef;
-    const QString answer = answerRef;
-    const std::optional<ProxyCredentials> tried = triedRef;
     const std::shared_ptr<const bool> alive = alive_;
 
     if (const std::shared_ptr<Question> pending = asking_.value(proxy)) {
@@ -55,8 +51,8 @@ QCoro::Task<std::optional<ProxyCredentials>> ProxyAuthentication::afterRefusal(
     question->answer = co_await std::move(asking);
     if (*alive) {
         asking_.remove(proxy);
-        if (question->answer)
-            known_.insert(proxy, *question->answer);
+        if (const std::optional<ProxyCredentials> &given = question->answer)
+            known_.insert(proxy, *given);
     }
     question->answered.notify();
     co_return question->answer;

@@ -50,7 +50,7 @@ public:
     // or the person's answer; nullopt when they declined or nobody can be
     // asked.
     QCoro::Task<std::optional<ProxyCredentials>> afterRefusal(
-        const QString &proxy, const std::optional<ProxyCredentials> &tried, const QString &answer);
+        QString proxy, std::optional<ProxyCredentials> tried, QString answer);
 
 private:
     struct Question;

@@ -135,7 +135,7 @@ void MessageDialog::addButton(const QString &name, const QString &caption, bool 
     std::function<void()> then, bool mayCancel)
 {
     const int index = int(outcomes_.size());
-    outcomes_.append(then);
+    outcomes_.append(std::move(then));
     if (mayCancel && cancelling_ < 0)
         cancelling_ = index;
     auto press = [this, index] { finish(outcomes_[index]); };

@@ -100,7 +100,7 @@ CustomDatePicker::CustomDatePicker(QWidget *window, std::optional<QDate> initial
     // OK takes the day highlighted, however it was reached.
     auto *ok = new CustomFilledButton(
         QStringLiteral("okButton"), tr("OK"),
-        [this, onSubmit] {
+        [this, onSubmit = std::move(onSubmit)] {
             if (result() == QDialog::Accepted)
                 return; // Enter on a day and the default button both press OK
             // The calendar always highlights a day; it is a choice only once

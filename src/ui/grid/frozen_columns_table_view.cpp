@@ -154,9 +154,9 @@ void FrozenColumnsTableView::scrollTo(const QModelIndex &index, ScrollHint hint)
 }
 
 void FrozenColumnsTableView::setCellAction(
-    int column, std::function<void(const QModelIndex &)> action, ActionArea area)
+    int column, const std::function<void(const QModelIndex &)> &action, ActionArea area)
 {
-    cellActions_.insert(column, std::move(action));
+    cellActions_.insert(column, action);
     if (area == ActionArea::icon)
         iconOnlyColumns_.insert(column);
     else

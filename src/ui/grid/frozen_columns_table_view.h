@@ -23,7 +23,7 @@ public:
     // Called for a click on a cell of `column` (or on its icon) and for Enter
     // on it; other cells with copy text copy it on a click. Ctrl+C copies the
     // current cell in every grid.
-    void setCellAction(int column, std::function<void(const QModelIndex &)> action,
+    void setCellAction(int column, const std::function<void(const QModelIndex &)> &action,
         ActionArea area = ActionArea::cell);
     // The column whose check box Space toggles for the current row.
     void setCheckColumn(int column);

@@ -33,7 +33,7 @@ int GridPager::pageCount(qint64 total, int rowsPerPage)
     return int(qMin<qint64>(pages, std::numeric_limits<int>::max()));
 }
 
-GridPager::GridPager(QList<int> rowsPerPageChoices, QWidget *parent)
+GridPager::GridPager(const QList<int> &rowsPerPageChoices, QWidget *parent)
     : QWidget(parent)
     , first_(new QPushButton(QStringLiteral("«"), this))
     , previous_(new QPushButton(QStringLiteral("‹"), this))

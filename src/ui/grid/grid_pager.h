@@ -17,7 +17,7 @@ class GridPager : public QWidget
     Q_OBJECT
 
 public:
-    explicit GridPager(QList<int> rowsPerPageChoices, QWidget *parent = nullptr);
+    explicit GridPager(const QList<int> &rowsPerPageChoices, QWidget *parent = nullptr);
 
     // Never below 1, never overflowing, whatever total a server sends.
     static int pageCount(qint64 total, int rowsPerPage);

@@ -26,7 +26,7 @@ class RouteTable
 public:
     using PageMaker = std::function<QWidget *(const RouteArgs *args)>;
 
-    void add(const QString &route, PageMaker make) { makers_.insert(route, std::move(make)); }
+    void add(const QString &route, const PageMaker &make) { makers_.insert(route, make); }
     QWidget *make(const QString &route, const RouteArgs *args = nullptr) const
     {
         return makers_.value(route)(args);

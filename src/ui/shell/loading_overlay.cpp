@@ -143,9 +143,15 @@ void LoadingOverlay::show(Beneath beneath)
 
 void LoadingOverlay::hide(Beneath beneath)
 {
-    if (beneath == Beneath::save && savingDepth_ > 0 && --savingDepth_ == 0)
-        describe();
-    if (depth_ == 0 || --depth_ > 0)
+    if (beneath == Beneath::save && savingDepth_ > 0) {
+        --savingDepth_;
+        if (savingDepth_ == 0)
+            describe();
+    }
+    if (depth_ == 0)
+        return;
+    --depth_;
+    if (depth_ > 0)
         return;
     wave_.stop();
     const bool hadFocus = hasFocus();

@@ -52,7 +52,7 @@ bool isDesktop()
 
 AppTheme::AppTheme(AccentPalette accent, QObject *parent)
     : QObject(parent)
-    , accent_(std::move(accent))
+    , accent_(accent)
 { }
 
 QPalette AppTheme::palette(const QPalette &systemPalette) const

@@ -380,6 +380,6 @@ QString BillOfMaterialFormPage::savedMessage(const QString &serverMessage) const
         QStringLiteral("^Bill of materials \\d+ (updated|created)\\.?$"));
     if (serverMessage.trimmed().isEmpty()
         || onlyTheNumber.match(serverMessage.trimmed()).hasMatch())
-        return named;
+        return QString(named);
     return named + u'\n' + serverMessage;
 }

@@ -93,6 +93,8 @@ QVariant BomListDataSource::data(const QModelIndex &index, int role) const
         return GridCells::amount(bom.dwPcUnbake, role, false);
     case 7:
         return GridCells::amount(bom.dwPcBaked, role, false);
+    default:
+        break;
     }
     return {};
 }

@@ -82,6 +82,8 @@ QVariant BomRowDataSource::data(const QModelIndex &index, int role) const
         return GridCells::amount(row.quantity, role, false);
     case 2:
         return GridCells::text(row.uom, role, false);
+    default:
+        break;
     }
     return {};
 }

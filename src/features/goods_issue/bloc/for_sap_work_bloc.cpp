@@ -317,7 +317,7 @@ QCoro::Task<> ForSapWorkBloc::walkAllMatching()
     std::exception_ptr failure;
     try {
         auto gathering
-            = MatchingIssuesWalk::gather(repo_, this, walked, [this, self](int read, int pages) {
+            = MatchingIssuesWalk::gather(&repo_, this, walked, [this, self](int read, int pages) {
                   if (!self || walkCancelled_)
                       return false;
                   ForSapWorkState next = state();

@@ -35,10 +35,10 @@ public:
     // Null when stopped through `progress` or when `owner` went away.
     // Throws what the repository throws.
     static QCoro::Task<std::optional<MatchingIssues>> gather(
-        GoodsIssueRepo &repo, QPointer<QObject> owner, GoodsIssueQuery query, Progress progress);
+        GoodsIssueRepo *repo, QPointer<QObject> owner, GoodsIssueQuery query, Progress progress);
 
 private:
     enum class Outcome { complete, changed, stopped };
-    static QCoro::Task<Outcome> walkOnce(GoodsIssueRepo &repo, QPointer<QObject> owner,
-        GoodsIssueQuery query, Progress progress, MatchingIssues &found);
+    static QCoro::Task<Outcome> walkOnce(GoodsIssueRepo *repo, QPointer<QObject> owner,
+        GoodsIssueQuery query, Progress progress, MatchingIssues *found);
 };

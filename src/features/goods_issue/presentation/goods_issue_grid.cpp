@@ -97,6 +97,8 @@ QVariant GoodsIssueDataSource::data(const QModelIndex &index, int role) const
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    default:
+        break;
     }
     return {};
 }

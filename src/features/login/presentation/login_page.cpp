@@ -205,10 +205,8 @@ void LoginPage::react()
         break;
     case AuthStateStatus::loggedIn:
     case AuthStateStatus::loggedOut:
+    case AuthStateStatus::init: // a sign-in called off: the form stays as it was
         overlay_.hide();
-        break;
-    case AuthStateStatus::init:
-        overlay_.hide(); // a sign-in called off: the form stays as it was
         break;
     }
 }

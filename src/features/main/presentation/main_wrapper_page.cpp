@@ -314,17 +314,18 @@ void MainWrapperPage::followRoute()
 namespace {
 
 // Signs out, waits until the stored sign-in is really gone, then ends the
-// program: the next start must not find this user's token.
+// program: the next start must not find this user's token. The state holder
+// and the repositories live for the whole run; the window is guarded.
 QCoro::Task<> signOutThenClose(
-    AuthBloc &authBloc, AuthRepo &auth, LocalStorageRepo &store, MainWindow &window)
+    AuthBloc *authBloc, AuthRepo *auth, LocalStorageRepo *store, MainWindow *window)
 {
-    QPointer<MainWindow> guardedWindow(&window);
-    auto signedOut = qCoro(&auth, &AuthRepo::changed);
-    authBloc.add(LogoutSubmitted {});
+    QPointer<MainWindow> guardedWindow(window);
+    auto signedOut = qCoro(auth, &AuthRepo::changed);
+    authBloc->add(LogoutSubmitted {});
     co_await std::move(signedOut);
     // The removal is really done (or refused) before the window goes, and
     // a refusal is read by the user first.
-    co_await store.flush();
+    co_await store->flush();
     // Polled, not awaited: a dialog that deletes itself on close may be gone
     // before a wait on its signal would ever end.
     while (guardedWindow && QApplication::activeModalWidget()) {
@@ -350,8 +351,9 @@ void MainWrapperPage::confirmClose()
     AuthRepo &auth = context_.repos.get<AuthRepo>();
     MainWindow &window = context_.window;
     LocalStorageRepo &store = context_.repos.get<LocalStorageRepo>();
-    closeQuestion_ = askToConfirmClose(this,
-        [&authBloc, &auth, &store, &window] { signOutThenClose(authBloc, auth, store, window); });
+    closeQuestion_ = askToConfirmClose(this, [&authBloc, &auth, &store, &window] {
+        signOutThenClose(&authBloc, &auth, &store, &window);
+    });
     // The answer counts as it is given; the sign-out follows once the dialog is gone.
     connect(closeQuestion_, &QDialog::finished, this, [this](int result) {
         closing_ = closing_ || result == QDialog::Accepted;
