@@ -17,6 +17,8 @@ targets=("$@")
     error_body decimal date)
 
 bash scripts/setup-deps.sh
+# The compiler cache hashes paths relative to the checkout (see scripts/test.sh).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELMORA_FUZZ=ON -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}")
