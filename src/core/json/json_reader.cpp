@@ -236,10 +236,24 @@ void JsonValue::skip()
 size_t json_detail::findKey(
     simdjson::ondemand::field &field, const std::string_view *keys, size_t count, size_t next)
 {
+    // The key's bytes as they stand in the text are compared first: the
+    // keys sought hold no quote or backslash, so an equal raw key is that
+    // key, and unescaping every key cost a tenth of a page's reading.
+    const simdjson::ondemand::raw_json_string raw = field.key();
+    if (next < count && raw.unsafe_is_equal(keys[next]))
+        return next;
+    for (size_t i = 0; i < count; ++i) {
+        if (raw.unsafe_is_equal(keys[i]))
+            return i;
+    }
+    // A key written with escapes ("\u0069d") can still be one of them.
+    const char *byte = raw.raw();
+    while (*byte != '"' && *byte != '\\')
+        ++byte;
+    if (*byte == '"')
+        return count;
     std::string_view key;
     checkJson(field.unescaped_key().get(key));
-    if (next < count && keys[next] == key)
-        return next;
     return size_t(std::find(keys, keys + count, key) - keys);
 }
 
