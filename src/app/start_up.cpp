@@ -1,6 +1,8 @@
 #include "app/start_up.h"
 #include "app/my_app.h"
+#include "app/console_output.h"
 #include "app/ready_report.h"
+#include "app/single_instance.h"
 #include "app/start_up_preload.h"
 #include "app/termination_signals.h"
 #include "app/translations.h"
@@ -99,8 +101,26 @@ void finishPendingWrites()
 
 int runApplication(QApplication &app, const AppConfig &config)
 {
-    HttpClientSettings::setProcessDefaults(config.http);
     installTranslations(app, QLocale());
+    const QString serverUrl = config.http.baseUrl.toString();
+    SingleInstance instance(SingleInstance::userFolder(), SingleInstance::defaultName());
+    if (!instance.claim(serverUrl)) {
+        const std::optional<QString> running = instance.askRunningToComeForward();
+        if (!running) {
+            printErrorToConsole(QCoreApplication::translate("StartUp",
+                "velmora: VELMORA is already running for this user, but it does not answer.\n"));
+            return 1;
+        }
+        QString said = QCoreApplication::translate(
+            "StartUp", "VELMORA is already running; its window was brought to the front.\n");
+        if (*running != serverUrl)
+            said += QCoreApplication::translate("StartUp",
+                "It uses the server %1; the server %2 asked for here was not used.\n")
+                        .arg(*running, serverUrl);
+        printToConsole(said);
+        return 0;
+    }
+    HttpClientSettings::setProcessDefaults(config.http);
     // The desktop entry and the task bar find the window by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     // Joined before the application object goes, however the start ended.
@@ -109,6 +129,10 @@ int runApplication(QApplication &app, const AppConfig &config)
     // Ended by the system (logout, shutdown, kill): the same orderly end as
     // after the close question, without the question.
     TerminationSignals endRequests;
+    QObject::connect(&instance, &SingleInstance::comeForwardRequested, &app, [&root] {
+        if (root)
+            root->window().bringToFront();
+    });
     QTimer::singleShot(0, &app, [&] { startUp(&app, config, &root, &preload); });
     const int status = app.exec();
     root.reset();

@@ -41,6 +41,15 @@ void MainWindow::setUpAndShow(bool placeAsNew)
         QTimer::singleShot(delay, this, &MainWindow::fitFrameToScreen);
 }
 
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::fitFrameToScreen()
 {
     const QScreen *shownOn = screen();

@@ -22,6 +22,8 @@ public:
     // Size kept, minimum size, centred, shown activated even when minimised;
     // the whole window, frame included, within the screen's free area.
     void setUpAndShow(bool placeAsNew = true); // false: keep a restored size and place
+    // Shown, not minimised, raised and given the focus (as the system allows).
+    void bringToFront();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

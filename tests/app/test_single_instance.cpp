@@ -1,0 +1,82 @@
+#include "app/single_instance.h"
+#include "test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// One VELMORA per user: a later start reaches the first and ends.
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aLaterStartBringsTheFirstForward()
+    {
+        QTemporaryDir folder;
+        SingleInstance first(folder.path(), QStringLiteral("velmora-test"));
+        QVERIFY(first.claim(QStringLiteral("https://erp.example.com")));
+        QSignalSpy forward(&first, &SingleInstance::comeForwardRequested);
+
+        SingleInstance later(folder.path(), QStringLiteral("velmora-test"));
+        QVERIFY(!later.claim(QStringLiteral("https://other.example.com")));
+        QCOMPARE(later.askRunningToComeForward(), QStringLiteral("https://erp.example.com"));
+        QTRY_COMPARE(forward.size(), 1);
+
+        // Another install (another name) runs beside it.
+        SingleInstance elsewhere(folder.path(), QStringLiteral("velmora-other"));
+        QVERIFY(elsewhere.claim(QString()));
+    }
+
+    void theNextStartIsFirstOnceTheFirstHasEnded()
+    {
+        QTemporaryDir folder;
+        {
+            SingleInstance first(folder.path(), QStringLiteral("velmora-test"));
+            QVERIFY(first.claim(QString()));
+        }
+        SingleInstance next(folder.path(), QStringLiteral("velmora-test"));
+        QVERIFY(next.claim(QStringLiteral("https://erp.example.com")));
+        SingleInstance later(folder.path(), QStringLiteral("velmora-test"));
+        QVERIFY(!later.claim(QString()));
+        QCOMPARE(later.askRunningToComeForward(), QStringLiteral("https://erp.example.com"));
+    }
+
+    // A start that crashed left its lock and socket: the next one is first.
+    void aCrashedStartDoesNotBlockTheNext()
+    {
+        QTemporaryDir folder;
+        QFile lock(QDir(folder.path()).filePath(QStringLiteral("velmora-test.lock")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("999999\n" + QCoreApplication::applicationName().toUtf8() + '\n'
+            + QHostInfo::localHostName().toUtf8() + '\n');
+        lock.close();
+        QFile socket(QDir(folder.path()).filePath(QStringLiteral("velmora-test.socket")));
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+        socket.close();
+
+        SingleInstance next(folder.path(), QStringLiteral("velmora-test"));
+        QVERIFY(next.claim(QStringLiteral("https://erp.example.com")));
+        SingleInstance later(folder.path(), QStringLiteral("velmora-test"));
+        QVERIFY(!later.claim(QString()));
+        QCOMPARE(later.askRunningToComeForward(), QStringLiteral("https://erp.example.com"));
+    }
+
+    // The first holds the lock but does not answer (hung): the later start
+    // says so instead of waiting for ever or opening a second window.
+    void aSilentFirstIsReportedNotWaitedFor()
+    {
+        QTemporaryDir folder;
+        QLockFile held(QDir(folder.path()).filePath(QStringLiteral("velmora-test.lock")));
+        QVERIFY(held.tryLock(0));
+        SingleInstance later(folder.path(), QStringLiteral("velmora-test"));
+        QVERIFY(!later.claim(QString()));
+        QCOMPARE(later.askRunningToComeForward(300), std::nullopt);
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestSingleInstance)
+#include "test_single_instance.moc"
