@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const QSettings settings;
     const AppConfigResult loaded
-        = loadAppConfig(arguments, QProcessEnvironment::systemEnvironment(), settings);
+        = loadAppConfig(arguments, QProcessEnvironment::systemEnvironment(), settings,
+            MachinePolicy::read());
     if (!loaded.config) {
         printErrorToConsole(QStringLiteral("velmora: ") + loaded.error + u'\n');
         return 2;

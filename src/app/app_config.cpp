@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "data/storage/settings_place.h"
 #include "ui/router/routes.h"
 
 #include <QCommandLineParser>
@@ -67,8 +68,8 @@ std::pair<QUrl, QString> checkServerUrl(const QString &text)
     return {normalised, {}};
 }
 
-AppConfigResult loadAppConfig(
-    const QStringList &arguments, const QProcessEnvironment &environment, const QSettings &settings)
+AppConfigResult loadAppConfig(const QStringList &arguments, const QProcessEnvironment &environment,
+    const QSettings &settings, const MachinePolicy &policy)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -115,16 +116,26 @@ AppConfigResult loadAppConfig(
     }
 
     QString serverText = AppConfig::defaultServerUrl;
-    if (parser.isSet(serverOption))
+    QString origin = QStringLiteral("the built-in default");
+    if (parser.isSet(serverOption)) {
         serverText = parser.value(serverOption);
-    else if (environment.contains(QStringLiteral("VELMORA_SERVER_URL")))
+        origin = QStringLiteral("the command line (--server)");
+    } else if (environment.contains(QStringLiteral("VELMORA_SERVER_URL"))) {
         serverText = environment.value(QStringLiteral("VELMORA_SERVER_URL"));
-    else if (settings.contains(QStringLiteral("server/url")))
+        origin = QStringLiteral("the environment (VELMORA_SERVER_URL)");
+    } else if (policy.serverUrl) {
+        serverText = *policy.serverUrl;
+        origin = QStringLiteral("the machine policy (%1, ServerUrl)").arg(policy.place);
+    } else if (settings.contains(QStringLiteral("server/url"))) {
         serverText = settings.value(QStringLiteral("server/url")).toString();
+        origin = QStringLiteral("the user's settings (%1, server/url)")
+                     .arg(displayedSettingsPlace(settings.fileName()));
+    }
     auto [url, urlError] = checkServerUrl(serverText);
     if (!urlError.isEmpty())
-        return {std::nullopt, urlError};
+        return {std::nullopt, urlError + QStringLiteral(" It was set in %1.").arg(origin)};
     config.http.baseUrl = url;
+    config.http.baseUrlOrigin = origin;
 
     QString proxyText = QStringLiteral("system");
     if (parser.isSet(proxyOption))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/machine_policy.h"
 #include "data/http/http_client_settings.h"
 
 #include <QProcessEnvironment>
@@ -9,8 +10,9 @@
 #include <optional>
 
 // What the program is started with. The server URL comes from the command
-// line, then VELMORA_SERVER_URL, then the config file, then the bundled demo
-// server's address.
+// line, then VELMORA_SERVER_URL, then the machine policy, then the user's
+// settings, then the bundled demo server's address; `http.baseUrlOrigin`
+// names which.
 struct AppConfig
 {
     HttpClientSettings http;
@@ -30,7 +32,7 @@ struct AppConfigResult
 };
 
 AppConfigResult loadAppConfig(const QStringList &arguments, const QProcessEnvironment &environment,
-    const QSettings &settings);
+    const QSettings &settings, const MachinePolicy &policy = {});
 
 // Reads the PEM certificate authorities of `caCertificateFile` into the HTTP
 // settings; an error text when the file holds none. Called once the

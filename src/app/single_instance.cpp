@@ -26,8 +26,13 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::userFolder()
 {
+#if defined(Q_OS_WIN)
+    // Windows' "runtime" location is the user's home folder itself.
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+#else
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
+#endif
 }
 
 QString SingleInstance::defaultName()

@@ -39,6 +39,81 @@ private Q_SLOTS:
         QCOMPARE(load({}).config->http.transferTimeout, std::chrono::milliseconds(60000));
     }
 
+    // The machine policy an administrator sets wins over the user's own
+    // settings, not over what this start is given; About and a refusal name
+    // where the URL in use was set.
+    void serverUrlFromThePolicy_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("policyUrl");
+        QTest::addColumn<QString>("userUrl");
+        QTest::addColumn<QString>("expected"); // URL, or "refused"
+        QTest::addColumn<QString>("origin");
+        const QString policy = QStringLiteral("https://policy.example.com");
+        const QString user = QStringLiteral("https://user.example.com");
+        QTest::newRow("policy over the user")
+            << QStringList {} << QStringList {} << policy << user << policy << "machine policy";
+        QTest::newRow("policy alone")
+            << QStringList {} << QStringList {} << policy << "" << policy << "machine policy";
+        QTest::newRow("command line over the policy")
+            << QStringList {"--server", "https://cli.example.com"} << QStringList {} << policy
+            << user << "https://cli.example.com"
+            << "command line";
+        QTest::newRow("environment over the policy")
+            << QStringList {} << QStringList {"VELMORA_SERVER_URL=https://env.example.com"}
+            << policy << user << "https://env.example.com"
+            << "environment";
+        QTest::newRow("user without policy")
+            << QStringList {} << QStringList {} << "" << user << user << "user's settings";
+        QTest::newRow("default") << QStringList {} << QStringList {} << "" << ""
+                                 << "http://127.0.0.1:8765"
+                                 << "built-in default";
+        QTest::newRow("bad policy named")
+            << QStringList {} << QStringList {} << "http://erp.example.com" << user << "refused"
+            << "machine policy (/etc/velmora/policy.conf, ServerUrl)";
+        QTest::newRow("bad user setting named")
+            << QStringList {} << QStringList {} << "" << "ftp://x" << "refused"
+            << "user's settings";
+    }
+
+    void serverUrlFromThePolicy()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, env);
+        QFETCH(QString, policyUrl);
+        QFETCH(QString, userUrl);
+        QFETCH(QString, expected);
+        QFETCH(QString, origin);
+        QProcessEnvironment environment;
+        for (const QString &pair : env)
+            environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        QSettings user(dir.filePath(QStringLiteral("velmora.conf")), QSettings::IniFormat);
+        user.clear();
+        if (!userUrl.isEmpty())
+            user.setValue(QStringLiteral("server/url"), userUrl);
+        QSettings machine(dir.filePath(QStringLiteral("policy.conf")), QSettings::IniFormat);
+        machine.clear();
+        if (!policyUrl.isEmpty())
+            machine.setValue(QStringLiteral("ServerUrl"), policyUrl);
+        const MachinePolicy policy
+            = MachinePolicy::readFrom(machine, QStringLiteral("/etc/velmora/policy.conf"));
+        QCOMPARE(bool(policy.serverUrl), !policyUrl.isEmpty());
+        const AppConfigResult result = loadAppConfig(
+            QStringList {QStringLiteral("velmora")} + args, environment, user, policy);
+        if (expected == QLatin1String("refused")) {
+            QVERIFY(!result.config);
+            QVERIFY2(result.error.startsWith(QLatin1String("Invalid server URL")),
+                qPrintable(result.error));
+            QVERIFY2(result.error.contains(origin), qPrintable(result.error));
+            return;
+        }
+        QVERIFY2(result.config, qPrintable(result.error));
+        QCOMPARE(result.config->http.baseUrl, QUrl(expected));
+        QVERIFY2(result.config->http.baseUrlOrigin.contains(origin),
+            qPrintable(result.config->http.baseUrlOrigin));
+    }
+
     void serverUrlChecks_data()
     {
         QTest::addColumn<QString>("url");

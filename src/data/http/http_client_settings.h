@@ -13,6 +13,7 @@ class HttpClient;
 struct HttpClientSettings
 {
     QUrl baseUrl; // scheme, host and port only
+    QString baseUrlOrigin; // where baseUrl was set, as About names it
     std::chrono::milliseconds transferTimeout {60000}; // no progress for this long ends a call
     std::chrono::milliseconds deadline {300000}; // no call lasts longer, progress or not
     qint64 maxAnswerBytes = qint64(256) << 20; // a larger answer is refused as it arrives

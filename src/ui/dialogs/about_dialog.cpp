@@ -2,6 +2,7 @@
 #include "data/http/http_client.h"
 #include "data/http/proxy_choice.h"
 #include "data/storage/secret_store.h"
+#include "data/storage/settings_place.h"
 #include "ui/dialogs/custom_dialog_box.h"
 
 #include <QApplication>
@@ -50,11 +51,9 @@ AboutDetails AboutDetails::collect(const HttpClient &client, const QString &stor
     details.version = QCoreApplication::applicationVersion();
     details.qtVersion = QString::fromLatin1(qVersion());
     details.server = client.settings().baseUrl.toDisplayString(QUrl::RemoveUserInfo);
+    details.serverOrigin = client.settings().baseUrlOrigin;
     details.proxy = proxyInUse(client);
-    details.settingsPlace = QSettings().fileName();
-    // The registry path as Windows' own tools write it, without Qt's leading backslash.
-    if (details.settingsPlace.startsWith(QLatin1String("\\HKEY_")))
-        details.settingsPlace.remove(0, 1);
+    details.settingsPlace = displayedSettingsPlace(QSettings().fileName());
     details.signInPlace = SecretStore::placeDescription(storeService);
     return details;
 }
@@ -64,10 +63,13 @@ QString AboutDetails::text() const
     return About::tr("VELMORA %1\n"
                      "Qt: %2\n"
                      "Server: %3\n"
-                     "Proxy: %4\n"
-                     "Settings: %5\n"
-                     "Sign-in: %6")
-        .arg(version, qtVersion, server, proxy, settingsPlace, signInPlace);
+                     "Server set in: %4\n"
+                     "Proxy: %5\n"
+                     "Settings: %6\n"
+                     "Sign-in: %7")
+        .arg(version, qtVersion, server,
+            serverOrigin.isEmpty() ? About::tr("the program") : serverOrigin, proxy,
+            settingsPlace, signInPlace);
 }
 
 void showAbout(QWidget *window, const AboutDetails &details)

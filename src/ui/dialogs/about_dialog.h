@@ -13,6 +13,7 @@ struct AboutDetails
     QString version;
     QString qtVersion;
     QString server;
+    QString serverOrigin; // where the server's URL was set: policy, settings, ...
     QString proxy; // the proxy the calls to the server go through, or "none"
     QString settingsPlace;
     QString signInPlace;

@@ -362,6 +362,7 @@ private Q_SLOTS:
                 qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("Qt: ") + QString::fromLatin1(qVersion())),
                 qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("Server set in: ")));
             QVERIFY(text.contains(QStringLiteral("Settings: ")));
             QVERIFY(text.contains(service));
             QVERIFY(!text.contains(proxyPassword));
