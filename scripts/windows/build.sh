@@ -7,6 +7,10 @@
 #   build-windows/velmora/                      the folder
 #   build-windows/velmora-<version>-windows.zip the portable zip
 #   build-windows/velmora-<version>-setup.exe   the setup program (NSIS)
+#   build-windows/velmora-<version>-x64.msi     the MSI (wixl), for Group Policy and Intune
+# With VELMORA_SIGN_PKCS12 naming a code-signing certificate (PKCS#12) and
+# VELMORA_SIGN_PASSWORD its password, velmora.exe, the uninstaller, the setup
+# program and the MSI are signed (scripts/windows/sign.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -45,12 +49,44 @@ cp "$runtime/libstdc++-6.dll" "$runtime/libgcc_s_seh-1.dll" \
 # The icon of the Start-menu entry and of Apps & features, as in velmora.exe.
 cp build-windows/app/velmora.ico "$dist/"
 
+# Shipped without debug sections and symbol tables (Debian's MinGW runtime
+# and the Qt build keep them), which are of no use on a user's PC: what
+# other modules link against is in the export tables, which stay. The
+# folder goes from 69 MB to 31 MB.
+find "$dist" \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+bash scripts/windows/sign.sh "$dist/velmora.exe"
+
 zip=build-windows/velmora-$version-windows.zip
 rm -f "$zip"
 (cd build-windows && zip -qr "$(basename "$zip")" velmora)
+
+# The uninstaller (NSIS) and uninstall.exe, which runs it from a copy.
+uninstaller=build-windows/uninstaller.exe
+makensis -V2 -DVERSION="$version" -DICON="$PWD/$dist/velmora.ico" -DOUTFILE="$PWD/$uninstaller" \
+    packaging/windows/uninstall.nsi >/dev/null
+launcher=build-windows/uninstall.exe
+cp build-windows/app/uninstall.exe "$launcher"
+x86_64-w64-mingw32-strip --strip-unneeded "$launcher"
+bash scripts/windows/sign.sh "$uninstaller" "$launcher"
 setup=build-windows/velmora-$version-setup.exe
-makensis -V2 -DVERSION="$version" -DSOURCE="$PWD/$dist" -DOUTFILE="$PWD/$setup" \
-    packaging/windows/velmora.nsi >/dev/null
+makensis -V2 -DVERSION="$version" -DSOURCE="$PWD/$dist" -DUNINSTALLER="$PWD/$uninstaller" \
+    -DLAUNCHER="$PWD/$launcher" -DOUTFILE="$PWD/$setup" packaging/windows/velmora.nsi >/dev/null
+bash scripts/windows/sign.sh "$setup"
+
+# The MSI: wixl-heat lists the folder's files (those at its top first, so
+# they share one directory entry), wixl builds it. wixl takes paths relative
+# to where it runs.
+msi=build-windows/velmora-$version-x64.msi
+(cd build-windows && {
+    find velmora -maxdepth 1 -type f | sort
+    find velmora -mindepth 2 -type f | sort
+} | wixl-heat --prefix velmora/ --component-group ProgramFiles --var var.SourceDir \
+    --directory-ref INSTALLDIR --win64 >msi-files.wxs)
+(cd build-windows && wixl -a x64 -D Version="$version" -D Win64=yes -D SourceDir=velmora \
+    -o "$(basename "$msi")" ../packaging/windows/velmora.wxs msi-files.wxs)
+bash scripts/windows/sign.sh "$msi"
+
 echo "$dist"
 echo "$zip"
 echo "$setup"
+echo "$msi"

@@ -19,7 +19,7 @@ archive_sha256=1d6c6b294b32cdbdf69321ec1319a97270fe86157d15561a16146e85550cf1e8
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine64 cmake ninja-build ccache
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wixl osslsigncode wine64 cmake ninja-build ccache
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-l10n-tools qcoro-qt6-dev
     librsvg2-bin icoutils zip xz-utils dpkg-dev
     xvfb xauth xdotool procps python3 fonts-dejavu-core openssl tinyproxy-bin)

@@ -7,8 +7,10 @@ MachinePolicy MachinePolicy::readFrom(const QSettings &settings, const QString &
     MachinePolicy policy;
     policy.place = place;
     const QString key = QStringLiteral("ServerUrl");
-    if (settings.contains(key))
-        policy.serverUrl = settings.value(key).toString();
+    // Blank is no policy: the MSI writes the value whether or not it was given.
+    const QString url = settings.value(key).toString().trimmed();
+    if (!url.isEmpty())
+        policy.serverUrl = url;
     return policy;
 }
 

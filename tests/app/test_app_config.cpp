@@ -66,6 +66,8 @@ private Q_SLOTS:
             << "environment";
         QTest::newRow("user without policy")
             << QStringList {} << QStringList {} << "" << user << user << "user's settings";
+        QTest::newRow("blank policy is none")
+            << QStringList {} << QStringList {} << " " << user << user << "user's settings";
         QTest::newRow("default") << QStringList {} << QStringList {} << "" << ""
                                  << "http://127.0.0.1:8765"
                                  << "built-in default";
@@ -98,7 +100,7 @@ private Q_SLOTS:
             machine.setValue(QStringLiteral("ServerUrl"), policyUrl);
         const MachinePolicy policy
             = MachinePolicy::readFrom(machine, QStringLiteral("/etc/velmora/policy.conf"));
-        QCOMPARE(bool(policy.serverUrl), !policyUrl.isEmpty());
+        QCOMPARE(bool(policy.serverUrl), !policyUrl.trimmed().isEmpty());
         const AppConfigResult result = loadAppConfig(
             QStringList {QStringLiteral("velmora")} + args, environment, user, policy);
         if (expected == QLatin1String("refused")) {
