@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The setup program as a user's PC in an office meets it, under Wine in a
 # real X server with a fresh Wine prefix of its own: installs
-# build-windows/velmora-<version>-setup.exe silently for the current user,
+# build-windows/velmora-<version>-setup.exe silently for everyone with the
+# server as machine policy (/SERVER=; the user's own setting names another),
 # starts the installed velmora.exe against the native demo server over
 # HTTPS with a private certificate authority (--ca-cert), through a forward
 # proxy that wants a password (tinyproxy; --proxy with the password in the
 # URL), signs in by typing into its sign-in screen, checks that the server
 # issued a token (so the sign-in screen worked end to end) and that the
-# proxy carried the calls, then uninstalls silently and checks the program's
-# folder is gone. Screenshots of the sign-in screen and of the signed-in
-# window go to build-windows/.
+# proxy carried the calls, then uninstalls silently with /RemoveUserData and
+# checks the program's folder, the stored sign-in and the settings are gone.
+# Screenshots of the sign-in screen and of the signed-in window go to
+# build-windows/.
 #   scripts/windows/installed_smoke.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -58,11 +60,15 @@ CONF
 tinyproxy -d -c "$work/tinyproxy.conf" >"$work/tinyproxy.out" 2>&1 &
 proxy=$!
 
-"$wine" "$setup" /S || fail "the setup program failed"
-installed=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/VELMORA/velmora.exe' | head -n 1)
-[ -n "$installed" ] || fail "no velmora.exe under %LOCALAPPDATA%\\Programs\\VELMORA"
+# For everyone, with the server set as the office's machine policy; the
+# user's own setting names another server, which the policy overrides.
+"$wine" "$setup" /S /AllUsers "/SERVER=$url" || fail "the setup program failed"
+installed="$WINEPREFIX/drive_c/Program Files/VELMORA/velmora.exe"
+[ -x "$installed" ] || fail "no velmora.exe in Program Files\\VELMORA"
+"$wine" reg add 'HKCU\Software\velmora\velmora\server' /v url /d https://elsewhere.invalid /f \
+    >/dev/null 2>&1
 
-"$wine" "$installed" --server "$url" --ca-cert "Z:$work/cert.pem" \
+"$wine" "$installed" --ca-cert "Z:$work/cert.pem" \
     --proxy "http://office:s3cret@127.0.0.1:$proxy_port" >"$work/app.out" 2>&1 &
 app=$!
 window=""
@@ -99,12 +105,15 @@ kill "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 app=""
 
-uninstaller=$(dirname "$installed")/uninstall.exe
-"$wine" "$uninstaller" /S || fail "the uninstaller failed"
-for _ in $(seq 100); do
-    [ -e "$installed" ] || break
-    sleep 0.1
-done
-[ ! -e "$installed" ] || fail "velmora.exe is still there after uninstalling"
-echo "installed program: set up, signed in against $url through the proxy, uninstalled;" \
-    "screenshots build-windows/installed-sign-in.png and installed-signed-in.png"
+# The stored sign-in is in Credential Manager; removing VELMORA with its
+# user data removes it and the settings.
+stored_sign_in() { "$wine" reg query 'HKCU\Software\Wine\Credential Manager' /s 2>/dev/null |
+    tr -d '\r' | grep -c 'velmora/' || true; }
+[ "$(stored_sign_in)" -gt 0 ] || fail "the sign-in was not kept in Credential Manager"
+"$wine" 'C:\Program Files\VELMORA\uninstall.exe' /S /RemoveUserData || fail "the uninstaller failed"
+[ ! -e "$(dirname "$installed")" ] || fail "VELMORA's folder is still there after uninstalling"
+[ "$(stored_sign_in)" -eq 0 ] || fail "/RemoveUserData left the stored sign-in"
+! "$wine" reg query 'HKCU\Software\velmora' >/dev/null 2>&1 || fail "/RemoveUserData left the settings"
+echo "installed program: set up for everyone with the server as machine policy (over the" \
+    "user's own setting), signed in against $url through the proxy, uninstalled with the" \
+    "user's data; screenshots build-windows/installed-sign-in.png and installed-signed-in.png"

@@ -4,7 +4,9 @@
 # the tests labelled "linux-only"; the Linux demo server, which some of them
 # start, is the native one from build/. Then installs the setup program
 # silently into a fresh prefix and checks that the installed velmora.exe shows
-# its sign-in screen against the demo server (scripts/windows/installed_smoke.sh).
+# its sign-in screen against the demo server (scripts/windows/installed_smoke.sh),
+# and the setup program, the uninstaller and the MSI meet a running VELMORA,
+# upgrades, downgrades and both scopes (scripts/windows/setup_checks.sh).
 #   scripts/windows/test.sh [ctest arguments, e.g. -R test_auth]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -58,5 +60,6 @@ ctest --test-dir build-windows --label-exclude linux-only --output-on-failure \
 pkill -f "velmora-demo-server .*$sandbox" 2>/dev/null || true
 if [ $# -eq 0 ]; then
     bash scripts/windows/installed_smoke.sh || status=1
+    bash scripts/windows/setup_checks.sh || status=1
 fi
 exit $status
