@@ -3,7 +3,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -49,10 +49,21 @@ private Q_SLOTS:
     void aCrashedStartDoesNotBlockTheNext()
     {
         QTemporaryDir folder;
-        QFile lock(QDir(folder.path()).filePath(QStringLiteral("velmora-test.lock")));
+        // A lock file as this machine's Qt writes it, left by a process that
+        // is gone.
+        const QString lockPath = QDir(folder.path()).filePath(QStringLiteral("velmora-test.lock"));
+        QByteArray content;
+        {
+            QLockFile real(lockPath);
+            QVERIFY(real.tryLock(0));
+            QFile written(lockPath);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            content = written.readAll();
+        }
+        content.replace(0, content.indexOf('\n'), "999999");
+        QFile lock(lockPath);
         QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write("999999\n" + QCoreApplication::applicationName().toUtf8() + '\n'
-            + QHostInfo::localHostName().toUtf8() + '\n');
+        lock.write(content);
         lock.close();
         QFile socket(QDir(folder.path()).filePath(QStringLiteral("velmora-test.socket")));
         QVERIFY(socket.open(QIODevice::WriteOnly));
