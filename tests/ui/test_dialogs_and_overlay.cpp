@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLayout>
 #include <QtTest>
 
 namespace {
@@ -79,6 +80,13 @@ private Q_SLOTS:
         QTest::newRow("a line and a long one") << "Error Code 500: Internal Server Error\nThe list "
                                                   "shown is still the one before the change."
                                                << false;
+        // Laid out with tab stops, which the font measures otherwise than
+        // the label lays them out: lines of growing length, the longest
+        // near the widest dialog.
+        QStringList tabbed;
+        for (int words = 1; words <= 7; ++words)
+            tabbed << QStringLiteral("A\t") + QStringLiteral("word ").repeated(words).trimmed();
+        QTest::newRow("lines with tabs") << tabbed.join(u'\n') << false;
         QTest::newRow("a long report")
             << QString("A line of a long report. ").repeated(400) << true;
     }
@@ -99,6 +107,11 @@ private Q_SLOTS:
         auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("dialogMessage"));
         QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        // No line wraps that would not wrap in the widest dialog.
+        const QMargins margins = dialog->layout()->contentsMargins();
+        const int widest = MessageDialog::maximumDialog.width() - margins.left() - margins.right();
+        if (!scrolls)
+            QCOMPARE(content->heightForWidth(content->width()), content->heightForWidth(widest));
         if (!scrolls)
             QVERIFY2(content->height() >= content->heightForWidth(content->width()),
                 qPrintable(QStringLiteral("%1 < %2")

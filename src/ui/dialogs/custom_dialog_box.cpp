@@ -96,7 +96,21 @@ void MessageDialog::sizeMessage(
     int textWidth = 0;
     for (const QString &line : content->text().split(u'\n'))
         textWidth = qMax(textWidth, content->fontMetrics().horizontalAdvance(line) + 2);
-    const int width = qBound(narrowest, qMax(textWidth, titleWidth), widest);
+    int width = qBound(narrowest, qMax(textWidth, titleWidth), widest);
+    // The label lays its text out as a document, with its own tab stops,
+    // wider than the font's measure of a line: widened until no line wraps
+    // that would not wrap at the widest (the shortcuts list, whose tabs
+    // wrapped its lines at 144 dpi).
+    const int linesAtWidest = content->heightForWidth(widest);
+    if (content->heightForWidth(width) > linesAtWidest) {
+        int wraps = width;
+        int fits = widest;
+        while (fits - wraps > 1) {
+            const int middle = (wraps + fits) / 2;
+            (content->heightForWidth(middle) > linesAtWidest ? wraps : fits) = middle;
+        }
+        width = fits;
+    }
     // What the title row and the buttons take of the height.
     const int besides = 140;
     const int tallest = qMin(maximumDialog.height(), room.height()) - besides;

@@ -38,9 +38,11 @@ public:
 
     void reject() override;
 
-private:
+    // The largest a message dialog grows; its narrowest.
     static constexpr QSize maximumDialog {368, 756};
     static constexpr int minimumDialogWidth = 320;
+
+private:
 
     void sizeMessage(QScrollArea *scroll, QLabel *content, int titleWidth, const QWidget *window);
     void addButton(const QString &name, const QString &caption, bool filled,
