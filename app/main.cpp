@@ -22,9 +22,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const QSettings settings;
-    const AppConfigResult loaded
-        = loadAppConfig(arguments, QProcessEnvironment::systemEnvironment(), settings,
-            MachinePolicy::read());
+    const AppConfigResult loaded = loadAppConfig(
+        arguments, QProcessEnvironment::systemEnvironment(), settings, MachinePolicy::read());
     if (!loaded.config) {
         printErrorToConsole(QStringLiteral("velmora: ") + loaded.error + u'\n');
         return 2;

@@ -5,8 +5,8 @@
 // elsewhere; and deployment tools read the exit code of what they started,
 // so this waits until the files are gone. The arguments (/S,
 // /RemoveUserData) are passed on.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 
@@ -57,8 +57,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (!CopyFileW((installFolder + L"\\uninstaller.bin").c_str(), copy.c_str(), FALSE))
         return fail(L"VELMORA's uninstaller (uninstaller.bin) is missing or cannot be read.");
 
-    std::wstring parameters = ownArguments() + L" /PARKING=\"" + parking + L"\" /FROM=\""
-        + installFolder + L"\"";
+    std::wstring parameters
+        = ownArguments() + L" /PARKING=\"" + parking + L"\" /FROM=\"" + installFolder + L"\"";
     SHELLEXECUTEINFOW run = {};
     run.cbSize = sizeof(run);
     // The uninstaller asks for an administrator's rights when it removes an

@@ -100,8 +100,7 @@ std::optional<QString> SingleInstance::askRunningToComeForward(int timeoutMs)
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&socket, &QLocalSocket::connected, &loop,
-        [&socket] { socket.write(comeForward); });
+    connect(&socket, &QLocalSocket::connected, &loop, [&socket] { socket.write(comeForward); });
     connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
         if (!socket.canReadLine())
             return;

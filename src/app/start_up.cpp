@@ -1,6 +1,6 @@
 #include "app/start_up.h"
-#include "app/my_app.h"
 #include "app/console_output.h"
+#include "app/my_app.h"
 #include "app/ready_report.h"
 #include "app/single_instance.h"
 #include "app/start_up_preload.h"
@@ -114,8 +114,8 @@ int runApplication(QApplication &app, const AppConfig &config)
         QString said = QCoreApplication::translate(
             "StartUp", "VELMORA is already running; its window was brought to the front.\n");
         if (*running != serverUrl)
-            said += QCoreApplication::translate("StartUp",
-                "It uses the server %1; the server %2 asked for here was not used.\n")
+            said += QCoreApplication::translate(
+                "StartUp", "It uses the server %1; the server %2 asked for here was not used.\n")
                         .arg(*running, serverUrl);
         printToConsole(said);
         return 0;

@@ -68,15 +68,17 @@ private Q_SLOTS:
             << QStringList {} << QStringList {} << "" << user << user << "user's settings";
         QTest::newRow("blank policy is none")
             << QStringList {} << QStringList {} << " " << user << user << "user's settings";
-        QTest::newRow("default") << QStringList {} << QStringList {} << "" << ""
+        QTest::newRow("default") << QStringList {} << QStringList {} << ""
+                                 << ""
                                  << "http://127.0.0.1:8765"
                                  << "built-in default";
         QTest::newRow("bad policy named")
             << QStringList {} << QStringList {} << "http://erp.example.com" << user << "refused"
             << "machine policy (/etc/velmora/policy.conf, ServerUrl)";
-        QTest::newRow("bad user setting named")
-            << QStringList {} << QStringList {} << "" << "ftp://x" << "refused"
-            << "user's settings";
+        QTest::newRow("bad user setting named") << QStringList {} << QStringList {} << ""
+                                                << "ftp://x"
+                                                << "refused"
+                                                << "user's settings";
     }
 
     void serverUrlFromThePolicy()

@@ -5,11 +5,11 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLayout>
 #include <QtTest>
 
 namespace {

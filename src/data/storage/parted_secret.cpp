@@ -65,8 +65,8 @@ SecretStoreResult PartedSecret::read()
         if (next.status == Status::failed)
             return failed(next.error);
         if (next.status == Status::notFound)
-            return failed(QCoreApplication::translate("SecretStore",
-                "Part %1 of %2 of the stored %3 is missing.")
+            return failed(QCoreApplication::translate(
+                "SecretStore", "Part %1 of %2 of the stored %3 is missing.")
                               .arg(part)
                               .arg(layout.parts)
                               .arg(name_));

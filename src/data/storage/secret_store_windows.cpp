@@ -1,5 +1,5 @@
-#include "data/storage/secret_store.h"
 #include "data/storage/parted_secret.h"
+#include "data/storage/secret_store.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -13,8 +13,8 @@ namespace {
 QString windowsErrorText(DWORD error)
 {
     wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-            | FORMAT_MESSAGE_IGNORE_INSERTS,
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     QString message = text
         ? QString::fromWCharArray(text).trimmed()
@@ -121,20 +121,14 @@ public:
         , table_(std::move(service))
     { }
 
-    QCoro::Task<SecretStoreResult> read(QString key) override
-    {
-        co_return secret(key).read();
-    }
+    QCoro::Task<SecretStoreResult> read(QString key) override { co_return secret(key).read(); }
 
     QCoro::Task<SecretStoreResult> write(QString key, QString text) override
     {
         co_return secret(key).write(text);
     }
 
-    QCoro::Task<SecretStoreResult> remove(QString key) override
-    {
-        co_return secret(key).remove();
-    }
+    QCoro::Task<SecretStoreResult> remove(QString key) override { co_return secret(key).remove(); }
 
 private:
     PartedSecret secret(const QString &key)

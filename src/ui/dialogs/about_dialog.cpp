@@ -68,8 +68,8 @@ QString AboutDetails::text() const
                      "Settings: %6\n"
                      "Sign-in: %7")
         .arg(version, qtVersion, server,
-            serverOrigin.isEmpty() ? About::tr("the program") : serverOrigin, proxy,
-            settingsPlace, signInPlace);
+            serverOrigin.isEmpty() ? About::tr("the program") : serverOrigin, proxy, settingsPlace,
+            signInPlace);
 }
 
 void showAbout(QWidget *window, const AboutDetails &details)

@@ -43,7 +43,6 @@ public:
     static constexpr int minimumDialogWidth = 320;
 
 private:
-
     void sizeMessage(QScrollArea *scroll, QLabel *content, int titleWidth, const QWidget *window);
     void addButton(const QString &name, const QString &caption, bool filled,
         std::function<void()> then, bool mayCancel);
