@@ -5,8 +5,9 @@
 // elsewhere; and deployment tools read the exit code of what they started,
 // so this waits until the files are gone. The arguments (/S,
 // /RemoveUserData) are passed on.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <string>
 
