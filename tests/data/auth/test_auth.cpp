@@ -10,6 +10,7 @@
 #include "test_main.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUuid>
 #include <QtTest>
@@ -35,17 +36,29 @@ QByteArray signInAnswer(const QByteArray &token = "\"top-token\"")
 // The size of every secret Credential Manager holds for `service`, by name:
 // each key's parts, read one after the other until one is missing (Wine's
 // CredEnumerateW is not to be trusted after a credential shrank).
+// The sizes of the service's credentials, read as the store lays them out:
+// the first part of each key, then the parts its comment counts, their
+// generation written as G ("<service>/access_token#G.2").
 QMap<QString, qsizetype> credentialSizes(const QString &service)
 {
+    static const QRegularExpression layout(
+        QStringLiteral("^parts=([0-9]+)(?: generation=([0-9a-f]{8}))?$"));
     QMap<QString, qsizetype> sizes;
     for (const QString &key : {LocalStorageRepo::accessTokenKey, LocalStorageRepo::userDataKey}) {
-        for (int part = 1; part < 100; ++part) {
-            const QString name
-                = service + u'/' + key + (part > 1 ? QStringLiteral("#%1").arg(part) : QString());
-            PCREDENTIALW credential = nullptr;
-            if (!CredReadW(name.toStdWString().c_str(), CRED_TYPE_GENERIC, 0, &credential))
+        const QString name = service + u'/' + key;
+        PCREDENTIALW credential = nullptr;
+        if (!CredReadW(name.toStdWString().c_str(), CRED_TYPE_GENERIC, 0, &credential))
+            continue;
+        sizes.insert(name, qsizetype(credential->CredentialBlobSize));
+        const QRegularExpressionMatch parts = layout.match(
+            credential->Comment ? QString::fromWCharArray(credential->Comment) : QString());
+        CredFree(credential);
+        for (int part = 2; part <= parts.captured(1).toInt(); ++part) {
+            const QString partName = name + u'#' + parts.captured(2) + u'.' + QString::number(part);
+            if (!CredReadW(partName.toStdWString().c_str(), CRED_TYPE_GENERIC, 0, &credential))
                 break;
-            sizes.insert(name, qsizetype(credential->CredentialBlobSize));
+            sizes.insert(name + QStringLiteral("#G.") + QString::number(part),
+                qsizetype(credential->CredentialBlobSize));
             CredFree(credential);
         }
     }
@@ -156,8 +169,8 @@ private Q_SLOTS:
 #ifdef Q_OS_WIN
         const QMap<QString, qsizetype> sizes = credentialSizes(service);
         QCOMPARE(sizes.keys().join(u' '),
-            (QStringList {service + "/access_token", service + "/access_token#2",
-                 service + "/userData", service + "/userData#2"})
+            (QStringList {service + "/access_token", service + "/access_token#G.2",
+                 service + "/userData", service + "/userData#G.2"})
                 .join(u' '));
         for (qsizetype size : sizes)
             QVERIFY2(size <= 2560, qPrintable(QString::number(size))); // what Windows keeps
@@ -177,7 +190,7 @@ private Q_SLOTS:
 #ifdef Q_OS_WIN
         QCOMPARE(credentialSizes(service).keys().join(u' '),
             (QStringList {
-                 service + "/access_token", service + "/userData", service + "/userData#2"})
+                 service + "/access_token", service + "/userData", service + "/userData#G.2"})
                 .join(u' '));
 #endif
         awaitTask(nextRun.logout());
