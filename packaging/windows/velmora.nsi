@@ -42,7 +42,14 @@ Var GivenDir ; /D=, honoured over the default folder
 Var Server ; /SERVER=
 Var Upgrade ; 1 when this replaces an install of the chosen scope
 Var InstalledVersion
+Var WelcomeTitle
+Var WelcomeText
 
+; Always shown, so that a setup opened by mistake changes nothing without
+; a click; on an upgrade the only page before the files are written.
+!define MUI_WELCOMEPAGE_TITLE "$WelcomeTitle"
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
+!insertmacro MUI_PAGE_WELCOME
 !define MULTIUSER_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
 !define MULTIUSER_PAGE_CUSTOMFUNCTION_LEAVE ScopeChosen
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
@@ -173,6 +180,13 @@ Function .onInit
   Call JudgeExistingInstall
   Call JudgeDowngrade
   !insertmacro WaitUntilClosed "$INSTDIR"
+  ${If} $Upgrade == 1
+    StrCpy $WelcomeTitle "Upgrade ${APP}"
+    StrCpy $WelcomeText "${APP} $InstalledVersion in $INSTDIR will be replaced by ${APP} ${VERSION}, for the same users and in the same folder. Your settings and your stored sign-in stay.$\r$\n$\r$\nClick Next to upgrade."
+  ${Else}
+    StrCpy $WelcomeTitle "Install ${APP} ${VERSION}"
+    StrCpy $WelcomeText "${APP} lists the production goods issues still to be posted to SAP and keeps the bills of materials.$\r$\n$\r$\nClick Next to continue."
+  ${EndIf}
 FunctionEnd
 
 ; An upgrade keeps the scope and the folder it was installed with.
