@@ -59,6 +59,25 @@
   ${Loop}
 !macroend
 
+; In a section: the same, when VELMORA was started while the pages were
+; shown; Cancel, or silently, ends the setup as failed with `untouched`
+; (what was not changed) before anything is written.
+!macro AbortWhileRunning DIR untouched
+  ${Do}
+    !insertmacro VelmoraInUse "${DIR}"
+    ${If} $R9 == 0
+      ${Break}
+    ${EndIf}
+    ${If} ${Silent}
+      SetErrorLevel ${EXIT_RUNNING}
+      Abort "${APP} is running; ${untouched}."
+    ${EndIf}
+    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APP} is running. Close it to continue." IDCANCEL`
+      Abort "${APP} is running; ${untouched}."
+    ${EndIf}
+  ${Loop}
+!macroend
+
 ; Ends the program with `code` after telling the user `text` (silently, only the code).
 !macro Refuse code text
   MessageBox MB_OK|MB_ICONSTOP "${text}" /SD IDOK

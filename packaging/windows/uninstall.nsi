@@ -131,20 +131,7 @@ Function RemoveThisUsersData
 FunctionEnd
 
 Section "Remove"
-  ; Started while the page was shown: nothing is removed under a running program.
-  ${Do}
-    !insertmacro VelmoraInUse "$INSTDIR"
-    ${If} $R9 == 0
-      ${Break}
-    ${EndIf}
-    ${If} ${Silent}
-      SetErrorLevel ${EXIT_RUNNING}
-      Abort "${APP} is running."
-    ${EndIf}
-    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APP} is running. Close it to continue." IDCANCEL`
-      Abort "${APP} is running; nothing was removed."
-    ${EndIf}
-  ${Loop}
+  !insertmacro AbortWhileRunning "$INSTDIR" "nothing was removed"
 
   ; Only what the setup put there.
   RMDir /r "$INSTDIR\platforms"

@@ -204,20 +204,7 @@ FunctionEnd
 
 Section "VELMORA" Main
   SectionIn RO
-  ; Started while the pages were shown: nothing is written over a running program.
-  ${Do}
-    !insertmacro VelmoraInUse "$INSTDIR"
-    ${If} $R9 == 0
-      ${Break}
-    ${EndIf}
-    ${If} ${Silent}
-      SetErrorLevel ${EXIT_RUNNING}
-      Abort "${APP} is running."
-    ${EndIf}
-    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APP} is running. Close it to continue." IDCANCEL`
-      Abort "${APP} is running; nothing was changed."
-    ${EndIf}
-  ${Loop}
+  !insertmacro AbortWhileRunning "$INSTDIR" "nothing was changed"
 
   SetOutPath "$INSTDIR"
   File /r "${SOURCE}\*.*"
