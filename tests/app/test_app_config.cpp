@@ -12,7 +12,8 @@ class TestAppConfig : public QObject
     QTemporaryDir dir;
 
     AppConfigResult load(const QStringList &args, const QStringList &env = {},
-        const QString &configUrl = {}, const QList<std::pair<QString, QString>> &more = {})
+        const QString &configUrl = {}, const QList<std::pair<QString, QString>> &more = {},
+        const MachinePolicy &policy = {})
     {
         QProcessEnvironment environment;
         for (const QString &pair : env)
@@ -23,7 +24,8 @@ class TestAppConfig : public QObject
             settings.setValue(QStringLiteral("server/url"), configUrl);
         for (const auto &[key, value] : more)
             settings.setValue(key, value);
-        return loadAppConfig(QStringList {QStringLiteral("velmora")} + args, environment, settings);
+        return loadAppConfig(
+            QStringList {QStringLiteral("velmora")} + args, environment, settings, policy);
     }
 
 private Q_SLOTS:
@@ -89,13 +91,6 @@ private Q_SLOTS:
         QFETCH(QString, userUrl);
         QFETCH(QString, expected);
         QFETCH(QString, origin);
-        QProcessEnvironment environment;
-        for (const QString &pair : env)
-            environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-        QSettings user(dir.filePath(QStringLiteral("velmora.conf")), QSettings::IniFormat);
-        user.clear();
-        if (!userUrl.isEmpty())
-            user.setValue(QStringLiteral("server/url"), userUrl);
         QSettings machine(dir.filePath(QStringLiteral("policy.conf")), QSettings::IniFormat);
         machine.clear();
         if (!policyUrl.isEmpty())
@@ -103,8 +98,7 @@ private Q_SLOTS:
         const MachinePolicy policy
             = MachinePolicy::readFrom(machine, QStringLiteral("/etc/velmora/policy.conf"));
         QCOMPARE(bool(policy.serverUrl), !policyUrl.trimmed().isEmpty());
-        const AppConfigResult result = loadAppConfig(
-            QStringList {QStringLiteral("velmora")} + args, environment, user, policy);
+        const AppConfigResult result = load(args, env, userUrl, {}, policy);
         if (expected == QLatin1String("refused")) {
             QVERIFY(!result.config);
             QVERIFY2(result.error.startsWith(QLatin1String("Invalid server URL")),
